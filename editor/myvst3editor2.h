@@ -1,0 +1,64 @@
+// myVST3Editor2: the plug-in window. A VST3Editor on the template "view" of
+// "again.uidesc" with a status line, a 100 ms timer, zoom, group bypass and
+// the preset commands.
+#pragma once
+
+#include "vstgui/plugin-bindings/vst3editor.h"
+
+#include <cstdint>
+
+namespace VSTGUI {
+class CNewFileSelector;
+class CTextLabel;
+}
+
+namespace Steinberg {
+namespace Vst {
+
+// One BypGroup value per Group index, shared by every editor in the process and saved nowhere.
+extern float groupBypass[4];
+
+class myVST3Editor2 : public VSTGUI::VST3Editor
+{
+public:
+	myVST3Editor2 (EditController* controller, VSTGUI::UTF8StringPtr templateName,
+	               VSTGUI::UTF8StringPtr xmlFile);
+
+	bool PLUGIN_API open (void* parent, const VSTGUI::PlatformType& type) override;
+	VSTGUI::CMessageResult notify (VSTGUI::CBaseObject* sender, const char* message) override;
+	void valueChanged (VSTGUI::CControl* control) override;
+
+	// One timer step at the given millisecond tick count; notify passes the frame's ticks.
+	void timerTick (uint64_t now);
+
+	// Presets (text on the clipboard and in files).
+	void copyPreset ();
+	bool pastePreset ();
+	bool parsePresetText ();
+	void applyPreset ();
+	void loadPresetFile ();
+	void savePresetFile ();
+
+	// Runs the load (save == false) or save dialog and the command on the chosen path.
+	void runPresetDialog (bool save);
+
+	uint32_t lastTick {0};
+	char copyBuffer[10000] {};
+	char presetPath[1000] {};
+	char headerWord[43] {};
+	float presetValues[200] {};
+	float presetVersion {0.f};
+	char textBuffer[10000] {};
+	VSTGUI::CNewFileSelector* fileSelector {nullptr};
+	char statusText[256] {};
+	VSTGUI::CTextLabel* statusLabel {nullptr};
+
+protected:
+	~myVST3Editor2 () override = default;
+
+	// Formats statusText and shows it, when the status line exists.
+	void showStatus (const char* format, ...);
+};
+
+} // namespace Vst
+} // namespace Steinberg
