@@ -5,8 +5,10 @@
 #include "kernels/spatialstate.h"
 #include "public.sdk/source/vst/vstaudioeffect.h"
 
-namespace Steinberg {
-namespace Vst {
+namespace Steinberg
+{
+namespace Vst
+{
 
 class AGain : public AudioEffect
 {
@@ -32,7 +34,8 @@ public:
 
 	// IAudioProcessor
 	tresult PLUGIN_API setBusArrangements (SpeakerArrangement* inputs, int32 numIns,
-	                                       SpeakerArrangement* outputs, int32 numOuts) SMTG_OVERRIDE;
+	                                       SpeakerArrangement* outputs,
+	                                       int32 numOuts) SMTG_OVERRIDE;
 	tresult PLUGIN_API canProcessSampleSize (int32 symbolicSampleSize) SMTG_OVERRIDE;
 	tresult PLUGIN_API setupProcessing (ProcessSetup& setup) SMTG_OVERRIDE;
 	tresult PLUGIN_API process (ProcessData& data) SMTG_OVERRIDE;
@@ -47,26 +50,34 @@ public:
 	                         int32 numChannels, int32 numSamples);
 
 	// Fields, in the order the processor lays them out.
-	bool bBypass {false};
-	float sentMeterValues[4] {0.f, 0.f, 0.f, 0.f};
-	float fSize {0.5f};
+	bool bBypass{false};
+	float sentMeterValues[4]{0.f, 0.f, 0.f, 0.f};
+	float fSize{0.5f};
 	SpatialState kernel;
-	float meterValues[4] {0.f, 0.f, 0.f, 0.f};
-	bool bBypGroup {false};
-	double antiDenormal {kAntiDenormalStart};
-	float rateScale {1.f};
-	float lengthScale {1.f};
-	float lastRate {44100.f};
-	float fWiden {0.2f};
-	float fFreq {0.2f};
-	float fColor {0.2f};
-	float fFocus {0.f};
-	float fDynamic {0.f};
-	float fCheckMono {0.f};
-	float fMode {0.f};
+	float meterValues[4]{0.f, 0.f, 0.f, 0.f};
+	bool bBypGroup{false};
+	double antiDenormal{kAntiDenormalStart};
+	float rateScale{1.f};
+	float lengthScale{1.f};
+	float lastRate{44100.f};
+	float fWiden{0.2f};
+	float fFreq{0.2f};
+	float fColor{0.2f};
+	float fFocus{0.f};
+	float fDynamic{0.f};
+	float fCheckMono{0.f};
+	float fMode{0.f};
 
 protected:
+	// The parameter fields and rate ratios as the kernels take them.
 	SpatialParams spatialParams () const;
+
+private:
+	// process: the last point of each queue into its field.
+	void applyParameterChanges (IParameterChanges& changes);
+	void applyParameterValue (ParamID id, ParamValue value);
+	// process: reports each meter that differs from its last sent value, then remembers all four.
+	void reportMeters (IParameterChanges* outputChanges, const float meters[4]);
 };
 
 } // namespace Vst
