@@ -1,17 +1,152 @@
-// Preset commands of the editor. (Placeholder until the presets land.)
+// Preset commands of the editor: copy and paste through the clipboard, load and save preset
+// files, and the file dialogs that choose them.
 
+#include "editor/clipboard.h"
 #include "editor/myvst3editor2.h"
+#include "editor/presettext.h"
 
-namespace Steinberg {
-namespace Vst {
+#include "public.sdk/source/vst/vsteditcontroller.h"
+#include "vstgui/lib/cfileselector.h"
 
-void myVST3Editor2::copyPreset () {}
-bool myVST3Editor2::pastePreset () { return false; }
-bool myVST3Editor2::parsePresetText () { return false; }
-void myVST3Editor2::applyPreset () {}
-void myVST3Editor2::loadPresetFile () {}
-void myVST3Editor2::savePresetFile () {}
-void myVST3Editor2::runPresetDialog (bool save) {}
+#include <cstdio>
+#include <string>
+
+namespace Steinberg
+{
+namespace Vst
+{
+
+static_assert (sizeof (myVST3Editor2::copyBuffer) == kPresetTextSize, "preset buffer size");
+static_assert (sizeof (myVST3Editor2::textBuffer) == kPresetTextSize, "preset buffer size");
+static_assert (sizeof (myVST3Editor2::presetPath) == kPresetPathSize, "preset path size");
+static_assert (sizeof (myVST3Editor2::headerWord) == kPresetHeaderWordSize, "header word size");
+static_assert (sizeof (myVST3Editor2::presetValues) / sizeof (float) == kPresetValueSlots,
+               "preset value slots");
+
+//------------------------------------------------------------------------
+void myVST3Editor2::copyPreset ()
+{
+	double values[kPresetValueCount]{};
+	if (auto* editController = getController ())
+	{
+		for (int i = 0; i < kPresetValueCount; ++i)
+			values[i] = editController->getParamNormalized (kPresetParamIds[i]);
+	}
+	formatPresetText (values, copyBuffer, sizeof (copyBuffer));
+
+	// The host's run loop (handed over with the plug frame) serves the clipboard's requests.
+	FUnknownPtr<Linux::IRunLoop> runLoop (plugFrame);
+	TextClipboard::shared ().setText (copyBuffer, runLoop);
+}
+
+//------------------------------------------------------------------------
+bool myVST3Editor2::pastePreset ()
+{
+	std::string text;
+	if (!TextClipboard::shared ().getText (text, sizeof (textBuffer)))
+		return false;
+	if (!presetTextHasProductWord (text.c_str ()))
+		return false;
+	if (!copyBounded (textBuffer, sizeof (textBuffer), text.c_str ()))
+		return false;
+	if (!parsePresetText ())
+		return false;
+	applyPreset ();
+	return true;
+}
+
+//------------------------------------------------------------------------
+bool myVST3Editor2::parsePresetText ()
+{
+	return scanPresetText (textBuffer, headerWord, presetVersion, presetValues, kPresetValueSlots);
+}
+
+//------------------------------------------------------------------------
+void myVST3Editor2::applyPreset ()
+{
+	auto* editController = getController ();
+	if (!editController)
+		return;
+	for (int i = 0; i < kPresetValueCount; ++i)
+	{
+		const ParamID id = kPresetParamIds[i];
+		const double value = presetValues[i];
+		editController->setParamNormalized (id, value);
+		editController->performEdit (id, value);
+	}
+}
+
+//------------------------------------------------------------------------
+void myVST3Editor2::loadPresetFile ()
+{
+	char name[kPresetFileNameSize];
+	if (!makePresetFileName (presetPath, false, name, sizeof (name)))
+		return;
+	FILE* file = std::fopen (name, "rb");
+	if (!file)
+		return;
+	long size = -1;
+	if (std::fseek (file, 0, SEEK_END) == 0)
+		size = std::ftell (file);
+	if (size < 0 || size >= static_cast<long> (sizeof (textBuffer)) ||
+	    std::fseek (file, 0, SEEK_SET) != 0)
+	{
+		std::fclose (file);
+		return;
+	}
+	const std::size_t got = std::fread (textBuffer, 1, static_cast<std::size_t> (size), file);
+	textBuffer[got] = 0;
+	std::fclose (file);
+
+	if (parsePresetText ())
+		applyPreset ();
+}
+
+//------------------------------------------------------------------------
+void myVST3Editor2::savePresetFile ()
+{
+	copyPreset ();
+
+	char name[kPresetFileNameSize];
+	if (!makePresetFileName (presetPath, true, name, sizeof (name)))
+		return;
+	copyBounded (presetPath, sizeof (presetPath), name);
+	FILE* file = std::fopen (name, "wb");
+	if (!file)
+		return;
+	// Line feeds go out as CR LF.
+	const std::string bytes = presetFileBytes (copyBuffer);
+	std::fwrite (bytes.data (), 1, bytes.size (), file);
+	std::fclose (file);
+}
+
+//------------------------------------------------------------------------
+void myVST3Editor2::runPresetDialog (bool save)
+{
+	using VSTGUI::CNewFileSelector;
+	fileSelector = CNewFileSelector::create (getFrame (), save ? CNewFileSelector::kSelectSaveFile
+	                                                           : CNewFileSelector::kSelectFile);
+	if (!fileSelector)
+		return;
+	const VSTGUI::CFileExtension extension ("QOZ", "qoz");
+	fileSelector->addFileExtension (extension);
+	fileSelector->setDefaultExtension (extension);
+	fileSelector->setTitle (save ? "Choose A Preset File To Save" : "Choose A Preset File To Load");
+	if (fileSelector->runModal ())
+	{
+		// A path that does not fit presetPath is refused.
+		const VSTGUI::UTF8StringPtr path = fileSelector->getSelectedFile (0);
+		if (path && copyBounded (presetPath, sizeof (presetPath), path))
+		{
+			if (save)
+				savePresetFile ();
+			else
+				loadPresetFile ();
+		}
+	}
+	fileSelector->forget ();
+	fileSelector = nullptr;
+}
 
 } // namespace Vst
 } // namespace Steinberg

@@ -1,1 +1,430 @@
-// placeholder
+// The spatial kernels: block set-up, the eleven modes, the output stage and the
+// meters, as one code path over 32-bit and 64-bit samples.
+
+#include "kernels/spatialkernel.h"
+
+#include "kernels/spatialdelay.h"
+#include "kernels/spatialfilters.h"
+
+#include <cmath>
+#include <type_traits>
+
+namespace Steinberg
+{
+namespace Vst
+{
+namespace
+{
+
+// Effect amount at Focus 1 with Dynamic on is c - 1 (c = e^-0.000007987054).
+constexpr float kDynamicDecay = 0.99999201f;
+// Peaks at or below this count as silence (-80 dB).
+constexpr float kLevelFloor = 0.0001f;
+constexpr double kTwoPi = 2. * kSpatialPi;
+constexpr int kNoMode = -1;
+
+//------------------------------------------------------------------------
+// Where the two sample sizes differ: the 64-bit kernel forms the mid signal and
+// the input sum and difference in double precision before going to single.
+inline float midSignal (float l, float r)
+{
+	return (l + r) * 0.5f;
+}
+inline float midSignal (double l, double r)
+{
+	return static_cast<float> ((l + r) * 0.5);
+}
+inline float inputSum (float l, float r)
+{
+	return l + r;
+}
+inline float inputSum (double l, double r)
+{
+	return static_cast<float> (l + r);
+}
+inline float inputDifference (float l, float r)
+{
+	return l - r;
+}
+inline float inputDifference (double l, double r)
+{
+	return static_cast<float> (l - r);
+}
+
+// Output side balance from t = 2 * signed output difference peak, |t| above the floor.
+inline float outputBalance (float t)
+{
+	const float side = 0.125f * std::log10 (std::fabs (t)) + 0.5f;
+	return t >= 0.f ? 0.5f + side : 0.5f - side;
+}
+// The 64-bit kernel takes the route of the input balance, through decibels.
+inline float outputBalance (double t)
+{
+	const float side = (20.f * std::log10 (static_cast<float> (std::fabs (t))) + 80.f) * 0.00625f;
+	return t >= 0. ? 0.5f + side : 0.5f - side;
+}
+
+//------------------------------------------------------------------------
+// Block peaks of the input and output sum and difference, and whether the
+// latest difference was negative. Peak is float for the 32-bit kernel and
+// double for the 64-bit kernel.
+template <typename Peak>
+struct MeterAccumulator
+{
+	Peak inSumPeak{0};
+	Peak inDiffPeak{0};
+	Peak outSumPeak{0};
+	Peak outDiffPeak{0};
+	bool inDiffNegative{false};
+	bool outDiffNegative{false};
+
+	void add (float sIn, float dIn, float a, float b)
+	{
+		inDiffNegative = !(dIn >= 0.f);
+		if (std::fabs (dIn) > inDiffPeak)
+			inDiffPeak = std::fabs (dIn);
+		const float dOut = a - b;
+		const float sOut = a + b;
+		outDiffNegative = !(dOut >= 0.f);
+		if (std::fabs (dOut) > outDiffPeak)
+			outDiffPeak = std::fabs (dOut);
+		if (std::fabs (sIn) > inSumPeak)
+			inSumPeak = std::fabs (sIn);
+		if (std::fabs (sOut) > outSumPeak)
+			outSumPeak = std::fabs (sOut);
+	}
+
+	static float level (Peak peak)
+	{
+		return peak > kLevelFloor ? std::log10 (static_cast<float> (peak)) * 0.25f + 1.f : 0.f;
+	}
+
+	void finish (float meterValues[4]) const
+	{
+		meterValues[0] = level (inSumPeak);
+
+		const Peak s = (inDiffNegative ? Peak (-1) : Peak (1)) * inDiffPeak;
+		const float magnitude = static_cast<float> (std::fabs (s));
+		const float dB = magnitude > kLevelFloor ? 20.f * std::log10 (magnitude) : -80.f;
+		meterValues[1] = s >= 0 ? 0.5f + (dB + 80.f) * 0.00625f : 0.5f - (dB + 80.f) * 0.00625f;
+
+		meterValues[2] = level (outSumPeak);
+
+		const Peak t = (outDiffNegative ? Peak (-2) : Peak (2)) * outDiffPeak;
+		meterValues[3] = std::fabs (t) > kLevelFloor ? outputBalance (t) : 0.5f;
+	}
+};
+
+//------------------------------------------------------------------------
+// What the parameters give for a whole block; the parameters do not change
+// within a block, so neither do these.
+struct BlockSetup
+{
+	int mode;                // 0 to 10, or kNoMode
+	float amount;            // M
+	float dry;               // 1 - M
+	float widenAmount;       // M * fWiden
+	float sideGain;          // 1 - 2 * M * fWiden, mode 7
+	float lfoIncrement;      // modes 3 and 4
+	float lfoDepth;          // M * fWiden * 0.3, modes 3 and 4
+	uint16_t spreadLength;   // fColor * 1500 + 50, mode 0
+	uint16_t phaseLength;    // fColor * 2900 + 200, modes 1, 7, 10
+	uint16_t delayLength;    // fWiden * 2900 + 1, modes 5, 8
+	uint16_t ambientSpacing; // fColor * 800 + 400, modes 6, 9
+	bool checkMono;
+};
+
+// Mode index: the integer part of fMode * 10, or kNoMode outside 0 to 10 and for NaN.
+inline int modeIndex (float mode)
+{
+	const float scaled = mode * 10.f;
+	if (!(scaled > -1.f && scaled < 11.f))
+		return kNoMode;
+	return static_cast<int> (scaled);
+}
+
+BlockSetup makeBlockSetup (const SpatialParams& p)
+{
+	BlockSetup b;
+	b.mode = modeIndex (p.mode);
+	b.amount = p.dynamic > 0.5f ? (kDynamicDecay - 1.f) * p.focus + (1.f - p.focus) : 1.f;
+	b.dry = 1.f - b.amount;
+	b.widenAmount = b.amount * p.widen;
+	b.sideGain = 1.f - 2.f * b.amount * p.widen;
+	b.lfoIncrement = static_cast<float> (
+	    (static_cast<double> (p.color) * 0.0012566370f + 0.00005f) * p.rateScale);
+	b.lfoDepth = b.amount * p.widen * 0.3f;
+	b.spreadLength = delayLength ((p.color * 1500.f + 50.f) * p.lengthScale);
+	b.phaseLength = delayLength ((p.color * 2900.f + 200.f) * p.lengthScale);
+	b.delayLength = delayLength ((p.widen * 2900.f + 1.f) * p.lengthScale);
+	b.ambientSpacing = delayLength ((p.color * 800.f + 400.f) * p.lengthScale);
+	b.checkMono = p.checkMono >= 0.5f;
+	return b;
+}
+
+// Advances the oscillator and returns its gain g, swinging around 1 by depth.
+inline float oscillatorStep (float& phase, float increment, float depth)
+{
+	phase = phase + increment;
+	if (static_cast<double> (phase) >= kTwoPi)
+		phase = static_cast<float> (static_cast<double> (phase) - kTwoPi);
+	return 1.f - std::sin (phase) * depth;
+}
+
+//------------------------------------------------------------------------
+// The state a block works on, copied out of SpatialState for the length of the
+// sample loop so that it can stay in registers; the delay lines stay in place.
+struct Working
+{
+	SectionCoeffs lpCoeffs;
+	SectionState lpStateA;
+	SectionState lpStateB;
+	AllpassState apState;
+	float apCoeff;
+	float lfoPhase;
+	uint16_t writeIndex;
+	uint16_t readIndex;
+	uint16_t tapCounter;
+	float* delayLine1;
+	float* delayLine2;
+
+	explicit Working (SpatialState& s)
+	: lpCoeffs (s.lpCoeffs)
+	, lpStateA (s.lpStateA)
+	, lpStateB (s.lpStateB)
+	, apState (s.apState)
+	, apCoeff (s.apCoeff)
+	, lfoPhase (s.lfoPhase)
+	, writeIndex (s.writeIndex)
+	, readIndex (s.readIndex)
+	, tapCounter (s.tapCounter)
+	, delayLine1 (s.delayLine1)
+	, delayLine2 (s.delayLine2)
+	{
+	}
+
+	void storeTo (SpatialState& s) const
+	{
+		s.lpStateA = lpStateA;
+		s.lpStateB = lpStateB;
+		s.apState = apState;
+		s.lfoPhase = lfoPhase;
+		s.writeIndex = writeIndex;
+		s.readIndex = readIndex;
+		s.tapCounter = tapCounter;
+	}
+
+	DelayCursor cursor () { return {delayLine1, delayLine2, writeIndex, readIndex, tapCounter}; }
+};
+
+//------------------------------------------------------------------------
+// One sample of mode Mode: L, R and the mid signal m in, the results A and B out.
+template <int Mode>
+inline void modeStep (Working& s, const BlockSetup& b, double antiDenormal, float L, float R,
+                      float m, float& A, float& B)
+{
+	const float M = b.amount;
+	if constexpr (Mode <= 6)
+	{
+		const CrossoverBands mid = crossoverStep (s.lpCoeffs, s.lpStateA, m, antiDenormal);
+		const float y = mid.low;
+		const float h = mid.high;
+		if constexpr (Mode == 0)
+		{
+			const float d = singleTapStep (s.cursor (), h, b.spreadLength);
+			A = m + b.widenAmount * d;
+			B = m - b.widenAmount * d;
+		}
+		else if constexpr (Mode == 1)
+		{
+			const float ap = allpassStep (s.apCoeff, s.apState, h, antiDenormal);
+			singleTapStep (s.cursor (), h, b.phaseLength);
+			A = (ap + y) * M + b.dry * m;
+			B = m;
+		}
+		else if constexpr (Mode == 2)
+		{
+			const float k = b.widenAmount;
+			A = k * y + (1.f - k) * m;
+			B = k * h + (1.f - k) * m;
+		}
+		else if constexpr (Mode == 3)
+		{
+			const float g = oscillatorStep (s.lfoPhase, b.lfoIncrement, b.lfoDepth);
+			A = (g * h + y) * M + b.dry * m;
+			B = ((1.f - g * 0.5f) * 2.f * h + y) * M + b.dry * m;
+		}
+		else if constexpr (Mode == 4)
+		{
+			const float g = oscillatorStep (s.lfoPhase, b.lfoIncrement, b.lfoDepth);
+			A = (g * y + h) * M + b.dry * m;
+			B = ((1.f - g * 0.5f) * 2.f * y + h) * M + b.dry * m;
+		}
+		else if constexpr (Mode == 5)
+		{
+			const float d = singleTapStep (s.cursor (), h, b.delayLength);
+			A = (y + d) * M + b.dry * m;
+			B = m;
+		}
+		else // Mode 6
+		{
+			const AmbientTaps taps = ambientStep (s.cursor (), h, h, b.ambientSpacing);
+			A = m + b.widenAmount * taps.left;
+			B = m + b.widenAmount * taps.right;
+		}
+	}
+	else
+	{
+		const CrossoverBands left = crossoverStep (s.lpCoeffs, s.lpStateA, L, antiDenormal);
+		if constexpr (Mode == 7)
+		{
+			const CrossoverBands right = crossoverStep (s.lpCoeffs, s.lpStateB, R, antiDenormal);
+			singleTapStep (s.cursor (), left.high, b.phaseLength);
+			A = L + b.sideGain * right.high;
+			B = R + b.sideGain * left.high;
+		}
+		else if constexpr (Mode == 8)
+		{
+			const float d = singleTapStep (s.cursor (), left.high, b.delayLength);
+			A = (left.low + d) * M + b.dry * L;
+			B = R;
+		}
+		else if constexpr (Mode == 9)
+		{
+			const CrossoverBands right = crossoverStep (s.lpCoeffs, s.lpStateB, R, antiDenormal);
+			const AmbientTaps taps =
+			    ambientStep (s.cursor (), left.high, right.high, b.ambientSpacing);
+			A = L + b.widenAmount * taps.left;
+			B = R + b.widenAmount * taps.right;
+		}
+		else // Mode 10
+		{
+			const float ap = allpassStep (s.apCoeff, s.apState, left.high, antiDenormal);
+			singleTapStep (s.cursor (), left.high, b.phaseLength);
+			A = (ap + left.low) * M + b.dry * L;
+			B = R;
+		}
+	}
+}
+
+//------------------------------------------------------------------------
+// The sample loop of one block in mode Mode (kNoMode: A and B stay 0).
+template <int Mode, typename Sample>
+void runSamples (SpatialState& s, double& antiDenormal, const BlockSetup& b,
+                 MeterAccumulator<Sample>& meters, Sample** inputs, Sample** outputs,
+                 int32_t numChannels, int32_t numSamples)
+{
+	const Sample* inL = inputs[0];
+	const Sample* inR = numChannels < 2 ? inputs[0] : inputs[1];
+	Sample* outL = outputs[0];
+	Sample* outR = numChannels < 2 ? outputs[0] : outputs[1];
+
+	Working w (s);
+	MeterAccumulator<Sample> peaks = meters; // a local copy: the output stores cannot touch it
+	double offset = antiDenormal;
+	float A = 0.f;
+	float B = 0.f;
+	for (int32_t i = 0; i < numSamples; ++i)
+	{
+		offset = -offset;
+		const Sample l = inL[i];
+		const Sample r = inR[i];
+		if constexpr (Mode != kNoMode)
+			modeStep<Mode> (w, b, offset, static_cast<float> (l), static_cast<float> (r),
+			                midSignal (l, r), A, B);
+
+		float left = A;
+		float right = B;
+		if (b.checkMono)
+			left = right = A * 0.5f + B * 0.5f;
+		outL[i] = static_cast<Sample> (left);
+		outR[i] = static_cast<Sample> (right);
+
+		peaks.add (inputSum (l, r), inputDifference (l, r), A, B);
+	}
+	w.storeTo (s);
+	meters = peaks;
+	antiDenormal = offset;
+}
+
+template <typename Sample>
+void processBlock (SpatialState& state, double& antiDenormal, const SpatialParams& params,
+                   float meterValues[4], Sample** inputs, Sample** outputs, int32_t numChannels,
+                   int32_t numSamples)
+{
+	state.lpCoeffs = crossoverCoeffs (params.freq, params.rateScale);
+	state.apCoeff = allpassCoeff (params.widen, params.rateScale);
+
+	MeterAccumulator<Sample> meters;
+	if (numSamples > 0)
+	{
+		const BlockSetup b = makeBlockSetup (params);
+		auto run = [&] (auto mode)
+		{
+			runSamples<decltype (mode)::value> (state, antiDenormal, b, meters, inputs, outputs,
+			                                    numChannels, numSamples);
+		};
+		switch (b.mode)
+		{
+			case 0:
+				run (std::integral_constant<int, 0>{});
+				break;
+			case 1:
+				run (std::integral_constant<int, 1>{});
+				break;
+			case 2:
+				run (std::integral_constant<int, 2>{});
+				break;
+			case 3:
+				run (std::integral_constant<int, 3>{});
+				break;
+			case 4:
+				run (std::integral_constant<int, 4>{});
+				break;
+			case 5:
+				run (std::integral_constant<int, 5>{});
+				break;
+			case 6:
+				run (std::integral_constant<int, 6>{});
+				break;
+			case 7:
+				run (std::integral_constant<int, 7>{});
+				break;
+			case 8:
+				run (std::integral_constant<int, 8>{});
+				break;
+			case 9:
+				run (std::integral_constant<int, 9>{});
+				break;
+			case 10:
+				run (std::integral_constant<int, 10>{});
+				break;
+			default:
+				run (std::integral_constant<int, kNoMode>{});
+				break;
+		}
+	}
+	meters.finish (meterValues);
+}
+
+} // namespace
+
+//------------------------------------------------------------------------
+void processSpatialBlock (SpatialState& state, double& antiDenormal, const SpatialParams& params,
+                          float meterValues[4], float** inputs, float** outputs,
+                          int32_t numChannels, int32_t numSamples)
+{
+	processBlock (state, antiDenormal, params, meterValues, inputs, outputs, numChannels,
+	              numSamples);
+}
+
+void processSpatialBlock (SpatialState& state, double& antiDenormal, const SpatialParams& params,
+                          float meterValues[4], double** inputs, double** outputs,
+                          int32_t numChannels, int32_t numSamples)
+{
+	processBlock (state, antiDenormal, params, meterValues, inputs, outputs, numChannels,
+	              numSamples);
+}
+
+} // namespace Vst
+} // namespace Steinberg

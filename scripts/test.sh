@@ -20,7 +20,7 @@ run_suite() { # build-dir extra-cmake-args...
 	cmake -S "$root" -B "$dir" -G Ninja -DVASTOR_SDK_DIR="$sdk" "$@" >/dev/null
 	cmake --build "$dir"
 	# One X server for the whole run; the clipboard and editor tests use it.
-	xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
+	xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp -noreset" \
 		ctest --test-dir "$dir" --output-on-failure --timeout 600
 }
 

@@ -1,0 +1,522 @@
+// The editor's preset commands on a real controller: copy, paste, load, save, what reaches the
+// host, the preset buttons, and the clipboard with xclip on the other side.
+
+#include "editor/clipboard.h"
+#include "editor/editortags.h"
+#include "editor/myvst3editor2.h"
+
+#include "clipboardtesthelpers.h"
+#include "editortestsupport.h"
+#include "entry/ids.h"
+
+#include "vstgui/lib/controls/cbuttons.h"
+#include "vstgui/lib/controls/ctextlabel.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+
+// The tests are no plug-in module, but the SDK's module code asks for the module's handle.
+__attribute__ ((weak)) void* moduleHandle = nullptr;
+
+namespace Vastor
+{
+namespace Test
+{
+namespace
+{
+
+using namespace Steinberg::Vst;
+using EditorTest::ControllerHolder;
+using EditorTest::EditorRef;
+using EditorTest::EditorUnderTest;
+
+const char kExampleText[] = "Vastor 020000\n"
+                            "Freq 0.2000000000\n"
+                            "Stress 0.0000000000\n"
+                            "Shape 0.0000000000\n"
+                            "ZDrop 0.0000000000\n"
+                            "Mix 0.0000000000\n"
+                            "MidSide 0.0000000000\n"
+                            "Menu 0.0000000000\n";
+
+const char kExampleFile[] = "Vastor 020000\r\n"
+                            "Freq 0.2000000000\r\n"
+                            "Stress 0.0000000000\r\n"
+                            "Shape 0.0000000000\r\n"
+                            "ZDrop 0.0000000000\r\n"
+                            "Mix 0.0000000000\r\n"
+                            "MidSide 0.0000000000\r\n"
+                            "Menu 0.0000000000\r\n";
+
+// Values that no preset below carries, to see whether one was applied.
+const double kUntouched = 0.4;
+
+// The parameters a preset holds, in the order the host must hear of them.
+const ParamID kOrder[] = {kWidenId, kFreqId, kColorId, kFocusId, kDynamicId, kCheckMonoId, kModeId};
+
+std::string readFile (const std::string& path)
+{
+	std::ifstream in (path, std::ios::binary);
+	return std::string (std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char> ());
+}
+
+void writeFile (const std::string& path, const std::string& bytes)
+{
+	std::ofstream out (path, std::ios::binary | std::ios::trunc);
+	out << bytes;
+}
+
+bool exists (const std::string& path)
+{
+	struct stat info;
+	return stat (path.c_str (), &info) == 0;
+}
+
+std::string replaced (std::string text, const char* from, const char* to)
+{
+	std::size_t at = text.find (from);
+	EXPECT_NE (at, std::string::npos) << from;
+	return text.replace (at, std::strlen (from), to);
+}
+
+//------------------------------------------------------------------------
+class PresetCommands : public ::testing::Test
+{
+protected:
+	void SetUp () override
+	{
+		for (ParamID id : {kWidenId, kFreqId, kColorId, kFocusId, kBypassId, kDynamicId,
+		                   kCheckMonoId, kModeId, kGroupId, kBypGroupId, kSizeId})
+			controller->setParamNormalized (id, kUntouched);
+		outputDir = std::string (VASTOR_TEST_OUTPUT_DIR) + "/presets";
+		mkdir (outputDir.c_str (), 0755);
+	}
+
+	void TearDown () override { plugView ()->setFrame (nullptr); }
+
+	void setExampleValues ()
+	{
+		for (ParamID id : kOrder)
+			controller->setParamNormalized (id, 0.);
+		controller->setParamNormalized (kWidenId, 0.2);
+	}
+
+	double value (ParamID id) { return controller->getParamNormalized (id); }
+
+	// The editor as the host sees it.
+	IPlugView* plugView () { return editor.editor; }
+
+	void setPath (const std::string& path)
+	{
+		ASSERT_LT (path.size (), sizeof (editor->presetPath));
+		std::snprintf (editor->presetPath, sizeof (editor->presetPath), "%s", path.c_str ());
+	}
+
+	std::string file (const char* name) { return outputDir + "/" + name; }
+
+	// Nothing reached the controller's preset parameters or the host.
+	void expectNothingApplied ()
+	{
+		EXPECT_TRUE (handler.edits.empty ());
+		for (ParamID id : kOrder)
+			EXPECT_EQ (value (id), kUntouched) << "parameter " << id;
+	}
+
+	// The host heard of the seven parameters in their order with these values.
+	void expectApplied (const std::vector<double>& reported)
+	{
+		ASSERT_EQ (handler.edits.size (), 7u);
+		for (std::size_t i = 0; i < 7; ++i)
+		{
+			EXPECT_EQ (handler.edits[i].id, kOrder[i]);
+			EXPECT_EQ (handler.edits[i].value, reported[i]) << "edit " << i;
+			EXPECT_EQ (value (kOrder[i]), std::min (1.0, std::max (0.0, reported[i])))
+			    << "parameter " << kOrder[i];
+		}
+		EXPECT_TRUE (handler.begun.empty ()) << "no beginEdit";
+		for (ParamID id : {kBypassId, kGroupId, kBypGroupId, kSizeId})
+			EXPECT_EQ (value (id), kUntouched) << "parameter " << id << " is not in a preset";
+	}
+
+	// The window's content with its status line, built as open does.
+	void buildWindow ()
+	{
+		ASSERT_TRUE (editor->buildWithoutWindow ());
+		ASSERT_NE (editor->statusLabel, nullptr);
+		ASSERT_EQ (statusShown (), "---");
+	}
+
+	std::string statusShown () { return editor->statusLabel->getText ().getString (); }
+
+	// Presses (1) or releases (0) a kick button with the tag.
+	void button (int32 tag, float value)
+	{
+		auto* kick =
+		    new VSTGUI::CKickButton (VSTGUI::CRect (0, 0, 20, 20), editor.editor, tag, nullptr);
+		kick->setValue (value);
+		editor->valueChanged (kick);
+		kick->forget ();
+	}
+
+	ControllerHolder controller;
+	EditorTest::RecordingHandler& handler{controller.handler};
+	EditorRef editor{new EditorUnderTest (controller.get ())};
+	std::string outputDir;
+};
+
+//------------------------------------------------------------------------
+TEST_F (PresetCommands, CopyBuildsTheTextOfTheCurrentValues)
+{
+	setExampleValues ();
+	handler.edits.clear ();
+	editor->copyPreset ();
+	EXPECT_STREQ (editor->copyBuffer, kExampleText);
+
+	std::string onClipboard;
+	ASSERT_TRUE (TextClipboard::shared ().getText (onClipboard, 10000));
+	EXPECT_EQ (onClipboard, kExampleText);
+	EXPECT_TRUE (handler.edits.empty ()) << "copying edits nothing";
+}
+
+TEST_F (PresetCommands, SaveWritesA154ByteFileThatLoadsBack)
+{
+	setExampleValues ();
+	controller->setParamNormalized (kModeId, 1.0);
+	setPath (file ("roundtrip"));
+	editor->savePresetFile ();
+
+	EXPECT_STREQ (editor->presetPath, file ("roundtrip.vxr").c_str ());
+	std::string bytes = readFile (file ("roundtrip.vxr"));
+	EXPECT_EQ (bytes, replaced (kExampleFile, "Menu 0.0000000000", "Menu 1.0000000000"));
+	EXPECT_EQ (bytes.size (), 154u);
+	EXPECT_STREQ (editor->copyBuffer,
+	              replaced (kExampleText, "Menu 0.0000000000", "Menu 1.0000000000").c_str ())
+	    << "saving also copies";
+
+	for (ParamID id : kOrder)
+		controller->setParamNormalized (id, kUntouched);
+	handler.edits.clear ();
+	editor->loadPresetFile ();
+	expectApplied ({0.2f, 0, 0, 0, 0, 0, 1.0});
+}
+
+TEST_F (PresetCommands, SaveAppendsTheExtensionUnlessThePathHoldsIt)
+{
+	mkdir (file ("folder.vxr").c_str (), 0755);
+	const struct
+	{
+		const char* chosen;
+		const char* written;
+	} cases[] = {
+	    {"plain", "plain.vxr"},
+	    {"named.vxr", "named.vxr"},
+	    {"folder.vxr/inside", "folder.vxr/inside"},
+	    {"before.vxr.bak", "before.vxr.bak"},
+	    {"capitals.VXR", "capitals.VXR.vxr"},
+	};
+	setExampleValues ();
+	for (const auto& c : cases)
+	{
+		std::remove (file (c.written).c_str ());
+		setPath (file (c.chosen));
+		editor->savePresetFile ();
+		EXPECT_EQ (readFile (file (c.written)), kExampleFile) << c.chosen;
+	}
+	EXPECT_FALSE (exists (file ("capitals.VXR"))) << "capitals do not count as the extension";
+}
+
+//------------------------------------------------------------------------
+struct LoadCase
+{
+	const char* name;
+	std::string bytes;
+	bool applied;
+	std::vector<double> reported;
+};
+
+TEST_F (PresetCommands, LoadTable)
+{
+	const std::string lf = kExampleText;
+	const std::string crlf = kExampleFile;
+	const std::vector<double> example = {0.2f, 0, 0, 0, 0, 0, 0};
+	std::string padded = crlf + std::string (9999 - crlf.size (), ' ');
+	const LoadCase cases[] = {
+	    {"CR LF file", crlf, true, example},
+	    {"LF file", lf, true, example},
+	    {"another header word", replaced (crlf, "Vastor", "Foreign"), true, example},
+	    {"another label word", replaced (crlf, "Shape", "Whatever"), true, example},
+	    {"version 10000", replaced (crlf, "020000", "10000"), true, example},
+	    {"version 9999.99", replaced (crlf, "020000", "9999.99"), false, {}},
+	    {"six value lines", replaced (crlf, "Menu 0.0000000000\r\n", ""), false, {}},
+	    {"a word where a number belongs", replaced (crlf, "0.2000000000", "much"), false, {}},
+	    {"empty file", "", false, {}},
+	    {"only the header", "Vastor 020000\r\n", false, {}},
+	    {"over-long first word",
+	     replaced (crlf, "Vastor", std::string (50, 'V').c_str ()),
+	     false,
+	     {}},
+	    {"file of 9999 bytes", padded, true, example},
+	    {"file of 10000 bytes", padded + " ", false, {}},
+	    {"values outside 0 to 1",
+	     replaced (replaced (crlf, "Freq 0.2000000000", "Freq 1.75"), "MidSide 0.0000000000",
+	               "MidSide -0.5"),
+	     true,
+	     {1.75, 0, 0, 0, 0, -0.5, 0}},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE (c.name);
+		for (ParamID id : kOrder)
+			controller->setParamNormalized (id, kUntouched);
+		handler.edits.clear ();
+		writeFile (file ("load.vxr"), c.bytes);
+		setPath (file ("load.vxr"));
+		editor->loadPresetFile ();
+		if (c.applied)
+			expectApplied (c.reported);
+		else
+			expectNothingApplied ();
+	}
+}
+
+TEST_F (PresetCommands, LoadOfAMissingFileChangesNothing)
+{
+	std::snprintf (editor->textBuffer, sizeof (editor->textBuffer), "%s", "kept");
+	setPath (file ("does-not-exist.vxr"));
+	editor->loadPresetFile ();
+	expectNothingApplied ();
+	EXPECT_STREQ (editor->textBuffer, "kept");
+}
+
+// A path of more than 255 bytes: a file that exists there is neither read nor written.
+TEST_F (PresetCommands, PathsLongerThanTheNameBufferAreRefused)
+{
+	std::string folder = outputDir;
+	while (folder.size () < 300)
+	{
+		folder += "/" + std::string (40, 'd');
+		mkdir (folder.c_str (), 0755);
+	}
+	std::string base = folder.substr (0, 250); // ends inside a folder name
+	base = base.substr (0, base.rfind ('/'));
+	std::string shortPath = base + "/" + std::string (255 - base.size () - 1, 'p');
+	ASSERT_EQ (shortPath.size (), 255u);
+	writeFile (shortPath, kExampleFile);
+	std::string longPath = folder + "/preset.vxr";
+	ASSERT_GT (longPath.size (), 255u);
+	writeFile (longPath, kExampleFile);
+
+	setPath (longPath);
+	editor->loadPresetFile ();
+	expectNothingApplied ();
+
+	setPath (shortPath);
+	editor->loadPresetFile ();
+	expectApplied ({0.2f, 0, 0, 0, 0, 0, 0});
+
+	// Save: 252 bytes and the extension would make 256.
+	setExampleValues ();
+	std::string savePath = base + "/" + std::string (252 - base.size () - 1, 's');
+	ASSERT_EQ (savePath.size (), 252u);
+	setPath (savePath);
+	editor->savePresetFile ();
+	EXPECT_FALSE (exists (savePath + ".vxr"));
+	EXPECT_FALSE (exists (savePath));
+	EXPECT_STREQ (editor->presetPath, savePath.c_str ());
+	EXPECT_STREQ (editor->copyBuffer, kExampleText) << "the copy happens before the file";
+}
+
+//------------------------------------------------------------------------
+TEST_F (PresetCommands, PasteAppliesAPresetFromTheClipboard)
+{
+	std::string text = replaced (kExampleText, "ZDrop 0.0000000000", "ZDrop 0.6250000000");
+	TextClipboard::shared ().setText (text.c_str (), nullptr);
+	EXPECT_TRUE (editor->pastePreset ());
+	expectApplied ({0.2f, 0, 0, 0.625, 0, 0, 0});
+	EXPECT_STREQ (editor->textBuffer, text.c_str ());
+	EXPECT_STREQ (editor->headerWord, "Vastor");
+}
+
+TEST_F (PresetCommands, PasteLooksForTheProductWordInTheFirstNineteenBytes)
+{
+	// Leading blanks do not disturb the scan, only the product word's place.
+	std::string at13 = std::string (13, ' ') + kExampleText;
+	TextClipboard::shared ().setText (at13.c_str (), nullptr);
+	EXPECT_TRUE (editor->pastePreset ());
+	expectApplied ({0.2f, 0, 0, 0, 0, 0, 0});
+
+	for (ParamID id : kOrder)
+		controller->setParamNormalized (id, kUntouched);
+	handler.edits.clear ();
+	std::snprintf (editor->textBuffer, sizeof (editor->textBuffer), "%s", "kept");
+	std::string at14 = std::string (14, ' ') + kExampleText;
+	TextClipboard::shared ().setText (at14.c_str (), nullptr);
+	EXPECT_FALSE (editor->pastePreset ());
+	expectNothingApplied ();
+	EXPECT_STREQ (editor->textBuffer, "kept") << "a text without the word is not taken";
+}
+
+TEST_F (PresetCommands, PasteOfATextThatDoesNotParseKeepsItButAppliesNothing)
+{
+	std::string text = replaced (kExampleText, "020000", "9999");
+	TextClipboard::shared ().setText (text.c_str (), nullptr);
+	EXPECT_FALSE (editor->pastePreset ());
+	expectNothingApplied ();
+	EXPECT_STREQ (editor->textBuffer, text.c_str ());
+}
+
+TEST_F (PresetCommands, PasteRefusesAClipboardTextOf10000Bytes)
+{
+	std::snprintf (editor->textBuffer, sizeof (editor->textBuffer), "%s", "kept");
+	std::string text = kExampleText;
+	text += std::string (10000 - text.size (), ' ');
+	TextClipboard::shared ().setText (text.c_str (), nullptr);
+	EXPECT_FALSE (editor->pastePreset ());
+	expectNothingApplied ();
+	EXPECT_STREQ (editor->textBuffer, "kept");
+
+	text.pop_back ();
+	TextClipboard::shared ().setText (text.c_str (), nullptr);
+	EXPECT_TRUE (editor->pastePreset ()) << "9999 bytes fit";
+}
+
+TEST_F (PresetCommands, PasteWithNoTextOnTheClipboardFails)
+{
+	if (!haveDisplay ())
+		GTEST_SKIP () << "without X the process's store cannot be emptied";
+	ClipboardProbe probe;
+	ASSERT_TRUE (probe.ok ());
+	probe.clear ();
+	EXPECT_FALSE (editor->pastePreset ());
+	expectNothingApplied ();
+}
+
+//------------------------------------------------------------------------
+// A host that runs with a decimal-comma locale.
+TEST_F (PresetCommands, DecimalCommaLocaleChangesNeitherTextNorValues)
+{
+	struct RestoreLocale
+	{
+		std::string previous = std::setlocale (LC_ALL, nullptr);
+		~RestoreLocale () { std::setlocale (LC_ALL, previous.c_str ()); }
+	} restore;
+	ASSERT_NE (std::setlocale (LC_ALL, "de_DE.UTF-8"), nullptr)
+	    << "the locale de_DE.UTF-8 is missing (scripts/install-deps.sh generates it)";
+	std::string active = std::setlocale (LC_ALL, nullptr);
+
+	setExampleValues ();
+	editor->copyPreset ();
+	EXPECT_STREQ (editor->copyBuffer, kExampleText);
+
+	for (ParamID id : kOrder)
+		controller->setParamNormalized (id, kUntouched);
+	handler.edits.clear ();
+	EXPECT_TRUE (editor->pastePreset ());
+	expectApplied ({0.2f, 0, 0, 0, 0, 0, 0});
+
+	EXPECT_EQ (std::string (std::setlocale (LC_ALL, nullptr)), active);
+	EXPECT_STREQ (std::localeconv ()->decimal_point, ",");
+}
+
+//------------------------------------------------------------------------
+TEST_F (PresetCommands, CopyButtonShowsItsStatusOnPressOnly)
+{
+	setExampleValues ();
+	buildWindow ();
+	handler.edits.clear ();
+	button (kCopyPresetTag, 0.f);
+	EXPECT_EQ (statusShown (), "---");
+	EXPECT_STREQ (editor->copyBuffer, "") << "the release copies nothing";
+
+	button (kCopyPresetTag, 1.f);
+	EXPECT_EQ (statusShown (), "Pr to Clip");
+	EXPECT_STREQ (editor->copyBuffer, kExampleText);
+	EXPECT_TRUE (handler.edits.empty ()) << "the button reaches no parameter";
+}
+
+TEST_F (PresetCommands, PasteButtonShowsWhetherAPresetCame)
+{
+	buildWindow ();
+	TextClipboard::shared ().setText ("no preset here", nullptr);
+	button (kPastePresetTag, 1.f);
+	EXPECT_EQ (statusShown (), "Paste Failed");
+	expectNothingApplied ();
+
+	TextClipboard::shared ().setText (kExampleText, nullptr);
+	button (kPastePresetTag, 0.f);
+	EXPECT_EQ (statusShown (), "Paste Failed") << "the release does nothing";
+	button (kPastePresetTag, 0.5f);
+	EXPECT_EQ (statusShown (), "Paste Failed") << "0.5 is no press";
+	expectNothingApplied ();
+
+	button (kPastePresetTag, 1.f);
+	EXPECT_EQ (statusShown (), "Pr From Clip");
+	expectApplied ({0.2f, 0, 0, 0, 0, 0, 0});
+}
+
+// Without zenity or kdialog VSTGUI has no file dialog, which acts as a cancelled one.
+TEST_F (PresetCommands, DialogThatEndsWithoutAFileChangesNothing)
+{
+	if (access ("/usr/bin/zenity", X_OK) == 0 || access ("/usr/bin/kdialog", X_OK) == 0)
+		GTEST_SKIP () << "a real file dialog would wait for a user";
+	buildWindow ();
+	setPath (file ("kept.vxr"));
+	button (kLoadPresetTag, 1.f);
+	button (kSavePresetTag, 1.f);
+	EXPECT_STREQ (editor->presetPath, file ("kept.vxr").c_str ());
+	EXPECT_EQ (editor->fileSelector, nullptr);
+	EXPECT_EQ (statusShown (), "---");
+	EXPECT_FALSE (exists (file ("kept.vxr")));
+	expectNothingApplied ();
+}
+
+//------------------------------------------------------------------------
+// xclip on the other side of the X11 clipboard, the host's run loop serving the plug-in.
+class PresetCommandsWithXclip : public PresetCommands
+{
+protected:
+	void SetUp () override
+	{
+		if (!haveDisplay ())
+			GTEST_SKIP () << "no X display (DISPLAY is not set)";
+		PresetCommands::SetUp ();
+		plugFrame = Steinberg::owned (new RunLoopPlugFrame);
+		plugView ()->setFrame (plugFrame);
+	}
+
+	IPtr<RunLoopPlugFrame> plugFrame;
+};
+
+TEST_F (PresetCommandsWithXclip, AnotherProgramPastesTheCopiedPreset)
+{
+	setExampleValues ();
+	editor->copyPreset ();
+	ASSERT_FALSE (plugFrame->handlers.empty ()) << "the copy serves through the host's run loop";
+	ProgramResult result = runProgram ({"xclip", "-o", "-selection", "clipboard"}, "",
+	                                   [this] () { plugFrame->runFor (20); });
+	EXPECT_TRUE (result.exited);
+	EXPECT_EQ (result.exitCode, 0);
+	EXPECT_EQ (result.output, kExampleText);
+}
+
+TEST_F (PresetCommandsWithXclip, PasteAppliesAPresetCopiedByAnotherProgram)
+{
+	ClipboardProbe probe;
+	ASSERT_TRUE (probe.ok ());
+	probe.clear ();
+	std::string text = replaced (kExampleText, "Mix 0.0000000000", "Mix 1.0000000000");
+	BackgroundProgram xclip ({"xclip", "-i", "-selection", "clipboard", "-quiet", "-loops", "1"},
+	                         text);
+	ASSERT_TRUE (probe.waitForOwnerOtherThan (XCB_NONE, 5000));
+	EXPECT_TRUE (editor->pastePreset ());
+	expectApplied ({0.2f, 0, 0, 0, 1.0, 0, 0});
+}
+
+} // namespace
+} // namespace Test
+} // namespace Vastor
