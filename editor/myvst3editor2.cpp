@@ -1,1 +1,111 @@
-// placeholder
+// myVST3Editor2: construction, opening and the status line.
+
+#include "editor/myvst3editor2.h"
+
+#include "entry/ids.h"
+
+#include "vstgui/lib/cframe.h"
+#include "vstgui/lib/controls/ctextlabel.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+
+namespace Steinberg
+{
+namespace Vst
+{
+
+float groupBypass[4]{};
+
+namespace
+{
+
+const VSTGUI::CColor kFrameBackground (52, 52, 52, 255);
+const VSTGUI::CColor kStatusFontColor (100, 100, 100, 255);
+const VSTGUI::CColor kInvisible (255, 255, 255, 0);
+const VSTGUI::CRect kStatusRect (10, 675, 130, 695);
+
+} // namespace
+
+//------------------------------------------------------------------------
+myVST3Editor2::myVST3Editor2 (EditController* controller, VSTGUI::UTF8StringPtr templateName,
+                              VSTGUI::UTF8StringPtr xmlFile)
+: VST3Editor (controller, templateName, xmlFile)
+{
+	lastTick = 0;
+	statusLabel = nullptr;
+}
+
+//------------------------------------------------------------------------
+bool PLUGIN_API myVST3Editor2::open (void* parent, const VSTGUI::PlatformType& type)
+{
+	// The window is always built at 1.0; the factory recorded by createView lasts until here.
+	setZoomFactor (1.0);
+	// The label of an earlier opening went with its frame. Building the template already
+	// reports the bound controls' values to valueChanged, which must not reach that label.
+	statusLabel = nullptr;
+	if (!VST3Editor::open (parent, type))
+	{
+		// The base has released the frame it made but still points to it; a later close
+		// (removed) would use the freed frame.
+		frame = nullptr;
+		return false;
+	}
+	setUpFrame ();
+	setIdleRate (100);
+	return true;
+}
+
+//------------------------------------------------------------------------
+void myVST3Editor2::setUpFrame ()
+{
+	auto* editorFrame = getFrame ();
+	if (!editorFrame)
+		return;
+
+	editorFrame->setBackground (nullptr);
+	editorFrame->setBackgroundColor (kFrameBackground);
+	// After the base has applied the description's focus settings, so no focus is ever drawn.
+	editorFrame->setFocusDrawingEnabled (false);
+
+	std::snprintf (statusText, sizeof (statusText), "%s", "---");
+	statusLabel = new VSTGUI::CTextLabel (kStatusRect, statusText, nullptr, 0);
+	statusLabel->setFont (VSTGUI::kNormalFontVeryBig);
+	statusLabel->setFontColor (kStatusFontColor);
+	statusLabel->setBackColor (kInvisible);
+	statusLabel->setFrameColor (kInvisible);
+	statusLabel->setHoriAlign (VSTGUI::kLeftText);
+	// The frame takes over the label's reference; the label lies above the template's views.
+	editorFrame->addView (statusLabel);
+}
+
+//------------------------------------------------------------------------
+void myVST3Editor2::showStatus (const char* format, ...)
+{
+	if (!statusLabel)
+		return;
+	va_list args;
+	va_start (args, format);
+	std::vsnprintf (statusText, sizeof (statusText), format, args);
+	va_end (args);
+	statusLabel->setText (VSTGUI::UTF8String (statusText));
+	statusLabel->setDirty (true);
+}
+
+//------------------------------------------------------------------------
+int32_t myVST3Editor2::currentGroup () const
+{
+	auto* controller = getController ();
+	if (!controller)
+		return -1;
+	// The list values 0, 1/3, 2/3 and 1 give 0 to 3; 0.49 is the single-precision constant.
+	const double index =
+	    controller->getParamNormalized (kGroupId) * 3.0 + static_cast<double> (0.49f);
+	if (!(index >= 0.0 && index < 4.0))
+		return -1;
+	return static_cast<int32_t> (index);
+}
+
+} // namespace Vst
+} // namespace Steinberg

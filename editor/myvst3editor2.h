@@ -7,13 +7,16 @@
 
 #include <cstdint>
 
-namespace VSTGUI {
+namespace VSTGUI
+{
 class CNewFileSelector;
 class CTextLabel;
-}
+} // namespace VSTGUI
 
-namespace Steinberg {
-namespace Vst {
+namespace Steinberg
+{
+namespace Vst
+{
 
 // One BypGroup value per Group index, shared by every editor in the process and saved nowhere.
 extern float groupBypass[4];
@@ -42,22 +45,33 @@ public:
 	// Runs the load (save == false) or save dialog and the command on the chosen path.
 	void runPresetDialog (bool save);
 
-	uint32_t lastTick {0};
-	char copyBuffer[10000] {};
-	char presetPath[1000] {};
-	char headerWord[43] {};
-	float presetValues[200] {};
-	float presetVersion {0.f};
-	char textBuffer[10000] {};
-	VSTGUI::CNewFileSelector* fileSelector {nullptr};
-	char statusText[256] {};
-	VSTGUI::CTextLabel* statusLabel {nullptr};
+	uint32_t lastTick{0};
+	char copyBuffer[10000]{};
+	char presetPath[1000]{};
+	char headerWord[43]{};
+	float presetValues[200]{};
+	float presetVersion{0.f};
+	char textBuffer[10000]{};
+	VSTGUI::CNewFileSelector* fileSelector{nullptr};
+	char statusText[256]{};
+	VSTGUI::CTextLabel* statusLabel{nullptr};
 
 protected:
 	~myVST3Editor2 () override = default;
 
+	// Dark background, no focus drawing and a new status line showing "---" on the
+	// frame that the base open has built; open calls it right after the base.
+	void setUpFrame ();
+
 	// Formats statusText and shows it, when the status line exists.
-	void showStatus (const char* format, ...);
+	void showStatus (const char* format, ...)
+#if defined(__GNUC__)
+	    __attribute__ ((format (printf, 2, 3)))
+#endif
+	    ;
+
+	// The current group (0 to 3) from the Group parameter, or -1 when its value is not a number.
+	int32_t currentGroup () const;
 };
 
 } // namespace Vst

@@ -31,8 +31,11 @@ if [ "$quick" -eq 1 ]; then
 	exit 0
 fi
 
+# Our code instrumented (gcc, whose shared ASan runtime lets the SDK's tools load
+# the instrumented bundle); every sanitizer report fails its test.
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
-run_suite "$root/build-asan" -DCMAKE_BUILD_TYPE=Release -DVASTOR_SANITIZE=ON -DVASTOR_BUILD_BENCH=OFF
+run_suite "$root/build-asan" -DCMAKE_BUILD_TYPE=Release \
+	-DCMAKE_C_COMPILER="$(command -v gcc)" -DCMAKE_CXX_COMPILER="$(command -v g++)" -DVASTOR_SANITIZE=ON -DVASTOR_BUILD_BENCH=OFF
 
 if [ -x "$root/scripts/fuzz.sh" ]; then
 	echo "== Fuzzers"

@@ -1,0 +1,261 @@
+// The editor timer: group bypass push, polar level update, intervals and tick wrap.
+
+#include "editortestsupport.h"
+#include "entry/ids.h"
+
+#include "vstgui/lib/cvstguitimer.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace Steinberg
+{
+namespace Vst
+{
+namespace
+{
+
+using EditorTest::ControllerHolder;
+using EditorTest::EditorRef;
+using EditorTest::EditorUnderTest;
+
+class EditorTimer : public ::testing::Test
+{
+protected:
+	void SetUp () override { std::fill (std::begin (groupBypass), std::end (groupBypass), 0.f); }
+	void TearDown () override { std::fill (std::begin (groupBypass), std::end (groupBypass), 0.f); }
+
+	// Level 0.5 at balance 0.75 on both pairs: the point goes to bin 95.
+	void setMeters ()
+	{
+		controller->setParamNormalized (kInLevelLId, 0.5);
+		controller->setParamNormalized (kInLevelRId, 0.75);
+		controller->setParamNormalized (kTrafoLevelLId, 0.5);
+		controller->setParamNormalized (kTrafoLevelRId, 0.75);
+	}
+
+	void clearRecords ()
+	{
+		controller.handler.edits.clear ();
+		std::fill (std::begin (controller->inputPolar), std::end (controller->inputPolar), 0.f);
+		std::fill (std::begin (controller->trafoPolar), std::end (controller->trafoPolar), 0.f);
+	}
+
+	bool pushed () const { return !controller.handler.editsOf (kBypGroupId).empty (); }
+	bool polarWritten () const
+	{
+		return controller->inputPolar[95] != 0.f && controller->trafoPolar[95] != 0.f;
+	}
+
+	ControllerHolder controller;
+	EditorRef editor{new EditorUnderTest (controller.get ())};
+};
+
+struct IntervalCase
+{
+	uint32_t elapsed;
+	bool push;
+	bool polar;
+};
+
+std::ostream& operator<< (std::ostream& os, const IntervalCase& c)
+{
+	return os << c.elapsed << " ms";
+}
+
+class EditorTimerInterval : public EditorTimer, public ::testing::WithParamInterface<IntervalCase>
+{
+};
+
+TEST_P (EditorTimerInterval, RunsEachStepOnlyAfterItsInterval)
+{
+	const auto& c = GetParam ();
+	setMeters ();
+	editor->timerTick (5000);
+	clearRecords ();
+
+	editor->timerTick (5000 + c.elapsed);
+	EXPECT_EQ (pushed (), c.push);
+	EXPECT_EQ (polarWritten (), c.polar);
+	EXPECT_EQ (editor->lastTick, 5000 + c.elapsed);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Intervals, EditorTimerInterval,
+    ::testing::Values (IntervalCase{0, false, false}, IntervalCase{15, false, false},
+                       IntervalCase{19, false, false}, IntervalCase{20, true, false},
+                       IntervalCase{50, true, false}, IntervalCase{99, true, false},
+                       IntervalCase{100, true, true}, IntervalCase{1000, true, true}));
+
+TEST_F (EditorTimer, FirstTickAfterConstructionRunsBoth)
+{
+	setMeters ();
+	EXPECT_EQ (editor->lastTick, 0u);
+	editor->timerTick (100);
+	EXPECT_TRUE (pushed ());
+	EXPECT_TRUE (polarWritten ());
+}
+
+TEST_F (EditorTimer, IntervalCountsFromThePreviousNotificationNotFromTheLastStep)
+{
+	setMeters ();
+	editor->timerTick (5000);
+	clearRecords ();
+	editor->timerTick (5015); // nothing runs, but the tick is kept
+	editor->timerTick (5030); // 15 after the previous one: still nothing
+	EXPECT_FALSE (pushed ());
+	editor->timerTick (5050);
+	EXPECT_TRUE (pushed ());
+	EXPECT_FALSE (polarWritten ());
+}
+
+TEST_F (EditorTimer, TickCountPassing2To32StillGivesTheRightInterval)
+{
+	setMeters ();
+	const uint64_t wrap = uint64_t (1) << 32;
+	editor->timerTick (wrap - 50);
+	EXPECT_EQ (editor->lastTick, static_cast<uint32_t> (wrap - 50));
+	clearRecords ();
+	editor->timerTick (wrap + 50);
+	EXPECT_EQ (controller.handler.editsOf (kBypGroupId).size (), 1u);
+	EXPECT_TRUE (polarWritten ());
+	EXPECT_EQ (editor->lastTick, 50u);
+
+	// 2^32 + 60 is only 10 after it.
+	clearRecords ();
+	editor->timerTick (wrap + 60);
+	EXPECT_FALSE (pushed ());
+}
+
+struct GroupCase
+{
+	double groupNormalized;
+	int entry;
+};
+
+std::ostream& operator<< (std::ostream& os, const GroupCase& c)
+{
+	return os << "group " << c.entry;
+}
+
+class EditorTimerGroup : public EditorTimer, public ::testing::WithParamInterface<GroupCase>
+{
+};
+
+TEST_P (EditorTimerGroup, PushesTheBypassOfTheCurrentGroupAtEveryInterval)
+{
+	const auto& c = GetParam ();
+	groupBypass[c.entry] = 1.f;
+	controller->setParamNormalized (kGroupId, c.groupNormalized);
+
+	for (uint64_t t : {1000, 1020, 1040, 1060})
+		editor->timerTick (t);
+	const auto edits = controller.handler.editsOf (kBypGroupId);
+	ASSERT_EQ (edits.size (), 4u);
+	for (double v : edits)
+		EXPECT_EQ (v, 1.0);
+	EXPECT_EQ (controller->getParamNormalized (kBypGroupId), 1.0);
+	// No begin or end of an edit around it.
+	EXPECT_TRUE (controller.handler.begun.empty ());
+
+	// Every other entry is 0: with another group the push is 0.
+	controller->setParamNormalized (kGroupId, c.entry == 0 ? 1.0 : 0.0);
+	editor->timerTick (1080);
+	EXPECT_EQ (controller.handler.editsOf (kBypGroupId).back (), 0.0);
+}
+
+INSTANTIATE_TEST_SUITE_P (Groups, EditorTimerGroup,
+                          ::testing::Values (GroupCase{0.0, 0}, GroupCase{1.0 / 3.0, 1},
+                                             GroupCase{2.0 / 3.0, 2}, GroupCase{1.0, 3}));
+
+struct BinCase
+{
+	double level;
+	double balance;
+	int bin;
+};
+
+std::ostream& operator<< (std::ostream& os, const BinCase& c)
+{
+	return os << "level " << c.level << ", balance " << c.balance << ", bin " << c.bin;
+}
+
+class EditorTimerBins : public EditorTimer, public ::testing::WithParamInterface<BinCase>
+{
+};
+
+TEST_P (EditorTimerBins, PointGoesToTheBinOfItsDirectionWithItsLength)
+{
+	const auto& c = GetParam ();
+	controller->setParamNormalized (kInLevelLId, c.level);
+	controller->setParamNormalized (kInLevelRId, c.balance);
+	// The output pair holds a fixed point of its own (straight along +y: bin 127, length 1),
+	// so a mix-up of the pairs shows.
+	controller->setParamNormalized (kTrafoLevelLId, 0.0);
+	controller->setParamNormalized (kTrafoLevelRId, 1.0);
+	editor->timerTick (1000);
+
+	const double y = c.balance * 2.0 - 1.0;
+	const double r = std::sqrt (c.level * c.level + y * y);
+	EXPECT_NEAR (controller->inputPolar[c.bin], r, 1e-6);
+	EXPECT_EQ (controller->trafoPolar[127], 1.f);
+	for (int i = 0; i < 128; ++i)
+	{
+		if (i != c.bin)
+		{
+			EXPECT_EQ (controller->inputPolar[i], 0.f) << "input bin " << i;
+		}
+		if (i != 127)
+		{
+			EXPECT_EQ (controller->trafoPolar[i], 0.f) << "output bin " << i;
+		}
+	}
+}
+
+// Bins worked out by hand: 127 (pi - acos (y / r)) / pi truncated, 63 for a centred balance
+// and for lengths of 0.0001 or less.
+INSTANTIATE_TEST_SUITE_P (Points, EditorTimerBins,
+                          ::testing::Values (BinCase{0.0, 0.0, 0}, BinCase{0.0, 1.0, 127},
+                                             BinCase{0.5, 0.75, 95}, BinCase{0.3, 0.2, 18},
+                                             BinCase{1.0, 0.5, 63}, BinCase{0.00005, 0.5, 63}));
+
+TEST_F (EditorTimer, TinyLengthAwayFromTheCentreStillGoesToTheMiddleBin)
+{
+	// Length 0.00008 pointing straight along -y would be bin 0 if its direction were used.
+	controller->setParamNormalized (kInLevelLId, 0.0);
+	controller->setParamNormalized (kInLevelRId, 0.5 - 0.00004);
+	editor->timerTick (1000);
+	EXPECT_NEAR (controller->inputPolar[63], 0.00008, 1e-6);
+	EXPECT_EQ (controller->inputPolar[0], 0.f);
+}
+
+TEST_F (EditorTimer, NotifyRunsTheStepsOnlyForTheTimerMessage)
+{
+	setMeters ();
+	// Without a frame there is no tick count: nothing runs.
+	editor->notify (nullptr, VSTGUI::CVSTGUITimer::kMsgTimer);
+	EXPECT_FALSE (pushed ());
+
+	ASSERT_TRUE (editor->buildWithoutWindow ());
+	controller.handler.edits.clear ();
+	// A message with the same text but another address is not the timer's.
+	const char otherMessage[] = "timer fired";
+	editor->notify (nullptr, otherMessage);
+	editor->notify (nullptr, "something else");
+	EXPECT_FALSE (pushed ());
+
+	// The frame's tick count (milliseconds since start) is far past 100 after lastTick 0.
+	editor->notify (nullptr, VSTGUI::CVSTGUITimer::kMsgTimer);
+	EXPECT_TRUE (pushed ());
+	EXPECT_TRUE (polarWritten ());
+	EXPECT_NE (editor->lastTick, 0u);
+}
+
+} // namespace
+} // namespace Vst
+} // namespace Steinberg

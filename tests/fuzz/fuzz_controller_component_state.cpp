@@ -1,0 +1,87 @@
+// Fuzz target: the controller's setComponentState on arbitrary bytes (the
+// processor's state as the host hands it over). Checks the result code, that
+// every whole field read reaches its parameter (clamped to 0..1 by the
+// parameter object, the Bypass integer as 1 when not 0) and that the
+// parameters of the fields not read keep their values.
+
+#include "controller/againcontroller.h"
+#include "entry/ids.h"
+#include "public.sdk/source/vst/hosting/hostclasses.h"
+#include "tests/fuzz/fuzzhost.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace
+{
+
+constexpr ParamID kFieldIds[9] = {kWidenId,   kFreqId,      kColorId, kFocusId, kBypassId,
+                                  kDynamicId, kCheckMonoId, kModeId,  kSizeId};
+
+bool sameValue (double a, double b)
+{
+	return (std::isnan (a) && std::isnan (b)) || a == b;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+	HostApplication host;
+	auto* controller = new AGainController;
+	controller->initialize (&host);
+
+	double before[9];
+	for (int i = 0; i < 9; ++i)
+		before[i] = controller->getParamNormalized (kFieldIds[i]);
+
+	VASTOR_FUZZ_CHECK (controller->setComponentState (nullptr) == kResultFalse);
+	for (int i = 0; i < 9; ++i)
+		VASTOR_FUZZ_CHECK (sameValue (controller->getParamNormalized (kFieldIds[i]), before[i]));
+
+	Vastor::Fuzz::ByteStream stream (data, size);
+	tresult result = controller->setComponentState (&stream);
+	VASTOR_FUZZ_CHECK (result == (size >= 36 ? kResultOk : kResultFalse));
+
+	size_t wholeFields = size / 4 < 9 ? size / 4 : 9;
+	for (size_t i = 0; i < 9; ++i)
+	{
+		double now = controller->getParamNormalized (kFieldIds[i]);
+		if (i >= wholeFields)
+		{
+			VASTOR_FUZZ_CHECK (sameValue (now, before[i]));
+			continue;
+		}
+		uint32_t bits = static_cast<uint32_t> (data[i * 4]) |
+		                (static_cast<uint32_t> (data[i * 4 + 1]) << 8) |
+		                (static_cast<uint32_t> (data[i * 4 + 2]) << 16) |
+		                (static_cast<uint32_t> (data[i * 4 + 3]) << 24);
+		double expected;
+		if (kFieldIds[i] == kBypassId)
+		{
+			expected = bits != 0 ? 1.0 : 0.0;
+		}
+		else
+		{
+			float f;
+			std::memcpy (&f, &bits, sizeof f);
+			expected = f;
+			if (expected > 1.0)
+				expected = 1.0;
+			else if (expected < 0.0)
+				expected = 0.0;
+		}
+		// A NaN in the stream: the parameter object's choice; only that it did not crash.
+		if (!std::isnan (expected))
+			VASTOR_FUZZ_CHECK (now == expected);
+	}
+
+	controller->terminate ();
+	controller->release ();
+	return 0;
+}
