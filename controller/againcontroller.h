@@ -8,13 +8,17 @@
 
 #include <vector>
 
-namespace Steinberg {
-namespace Vst {
+namespace Steinberg
+{
+namespace Vst
+{
 
 template <typename ControllerType>
 class AGainUIMessageController;
 
-class AGainController : public EditControllerEx1, public IMidiMapping, public VSTGUI::VST3EditorDelegate
+class AGainController : public EditControllerEx1,
+                        public IMidiMapping,
+                        public VSTGUI::VST3EditorDelegate
 {
 public:
 	using UIMessageController = AGainUIMessageController<AGainController>;
@@ -52,7 +56,8 @@ public:
 
 	// VST3EditorDelegate
 	VSTGUI::CView* createCustomView (UTF8StringPtr name, const VSTGUI::UIAttributes& attributes,
-	                                 const IUIDescription* description, VST3Editor* editor) SMTG_OVERRIDE;
+	                                 const IUIDescription* description,
+	                                 VST3Editor* editor) SMTG_OVERRIDE;
 	VSTGUI::IController* createSubController (UTF8StringPtr name, const IUIDescription* description,
 	                                          VST3Editor* editor) SMTG_OVERRIDE;
 
@@ -63,14 +68,14 @@ public:
 
 	OBJ_METHODS (AGainController, EditControllerEx1)
 	DEFINE_INTERFACES
-		DEF_INTERFACE (IMidiMapping)
+	DEF_INTERFACE (IMidiMapping)
 	END_DEFINE_INTERFACES (EditControllerEx1)
 	REFCOUNT_METHODS (EditControllerEx1)
 
 	std::vector<UIMessageController*> uiMessageControllers;
-	String128 messageText {};
-	float inputPolar[128] {};
-	float trafoPolar[128] {};
+	String128 messageText{};
+	float inputPolar[128]{};
+	float trafoPolar[128]{};
 };
 
 } // namespace Vst

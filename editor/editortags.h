@@ -1,8 +1,10 @@
 // Control tags of the editor that are not parameter ids.
 #pragma once
 
-namespace Steinberg {
-namespace Vst {
+namespace Steinberg
+{
+namespace Vst
+{
 
 enum EditorTag
 {

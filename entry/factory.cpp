@@ -14,7 +14,8 @@
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-namespace {
+namespace
+{
 
 const PClassInfo2& processorClassInfo ()
 {
@@ -27,8 +28,8 @@ const PClassInfo2& processorClassInfo ()
 const PClassInfo2& controllerClassInfo ()
 {
 	static const PClassInfo2 info (ControllerUID.toTUID (), PClassInfo::kManyInstances,
-	                               kVstComponentControllerClass, "VastorController", 0, "",
-	                               nullptr, VASTOR_VERSION_STR, kVstVersionString);
+	                               kVstComponentControllerClass, "VastorController", 0, "", nullptr,
+	                               VASTOR_VERSION_STR, kVstVersionString);
 	return info;
 }
 
@@ -41,7 +42,8 @@ SMTG_EXPORT_SYMBOL IPluginFactory* PLUGIN_API GetPluginFactory ()
 		gPluginFactory->addRef ();
 		return gPluginFactory;
 	}
-	static PFactoryInfo factoryInfo (VASTOR_VENDOR, VASTOR_URL, VASTOR_EMAIL, PFactoryInfo::kUnicode);
+	static PFactoryInfo factoryInfo (VASTOR_VENDOR, VASTOR_URL, VASTOR_EMAIL,
+	                                 PFactoryInfo::kUnicode);
 	gPluginFactory = new CPluginFactory (factoryInfo);
 	gPluginFactory->registerClass (&processorClassInfo (), AGain::createInstance);
 	gPluginFactory->registerClass (&controllerClassInfo (), AGainController::createInstance);

@@ -4,8 +4,10 @@
 #include "pluginterfaces/base/funknown.h"
 #include "pluginterfaces/vst/vsttypes.h"
 
-namespace Steinberg {
-namespace Vst {
+namespace Steinberg
+{
+namespace Vst
+{
 
 // "VST0" and "VSE0" in the first word; the other three words are shared.
 static const FUID ProcessorUID (0x56535430, 0x56585276, 0x6173746F, 0x72000000);

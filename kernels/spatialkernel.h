@@ -4,8 +4,10 @@
 
 #include "kernels/spatialstate.h"
 
-namespace Steinberg {
-namespace Vst {
+namespace Steinberg
+{
+namespace Vst
+{
 
 // Processes numSamples samples (none when zero or negative) of the channels in
 // `inputs` into `outputs`; with numChannels below 2, channel 0 serves as both
