@@ -35,6 +35,9 @@ function(vastor_target_options target)
 	target_compile_features(${target} PUBLIC cxx_std_17)
 	target_compile_options(${target} PRIVATE ${VASTOR_COMPILE_OPTIONS})
 	target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}")
+	# The SDK's headers are not ours to warn about.
+	target_include_directories(${target} SYSTEM PRIVATE "${VASTOR_SDK_DIR}" "${VASTOR_SDK_DIR}/vstgui4"
+		"${VASTOR_SDK_DIR}/public.sdk/.." "${VASTOR_SDK_DIR}/public.sdk/source/vst/..")
 	if(VASTOR_SANITIZE)
 		target_compile_options(${target} PUBLIC ${VASTOR_SANITIZER_FLAGS})
 		target_link_options(${target} PUBLIC ${VASTOR_SANITIZER_FLAGS})

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
 	# toolchain
-	cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
+	cmake ninja-build g++ clang libclang-rt-14-dev pkg-config ccache
 	# VSTGUI on X11 / cairo (gtkmm only for VSTGUI's standalone library)
 	libx11-xcb-dev libxcb-util-dev libxcb-cursor-dev libxcb-xkb-dev libxkbcommon-dev
 	libxkbcommon-x11-dev libfontconfig1-dev libcairo2-dev libpango1.0-dev libfreetype-dev

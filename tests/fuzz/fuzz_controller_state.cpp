@@ -2,13 +2,20 @@
 // getState into a full stream and into one that takes only part of it. Checks
 // the result codes and that the text bytes that arrived replace the start of
 // the message text, the rest keeps its old bytes, and a byte order other than
-// 0 swaps every unit.
+// 0 swaps every unit; and that a message sub-controller's bound text field
+// then shows the text as UTF-8 (empty when it is no well-formed UTF-16), while
+// one without a field is left alone.
 
 #include "controller/againcontroller.h"
+#include "editor/againuimessagecontroller.h"
 #include "public.sdk/source/vst/hosting/hostclasses.h"
 #include "tests/fuzz/fuzzhost.h"
+#include "vstgui/lib/controls/ctextedit.h"
+#include "vstgui/lib/vstguiinit.h"
+#include "vstgui/uidescription/uiattributes.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 using namespace Steinberg;
@@ -26,7 +33,59 @@ std::vector<uint8_t> saveState (AGainController& controller)
 	return stream.bytes;
 }
 
+// The UTF-8 form of the little-endian UTF-16 text in the state's 256 text bytes
+// (up to the first zero unit); false when a surrogate is unpaired.
+bool toUtf8 (const uint8_t* bytes, std::string& out)
+{
+	out.clear ();
+	for (size_t i = 0; i < 128; ++i)
+	{
+		uint32_t unit = bytes[2 * i] | (bytes[2 * i + 1] << 8);
+		if (unit == 0)
+			break;
+		uint32_t code = unit;
+		if (unit >= 0xD800 && unit <= 0xDBFF)
+		{
+			uint32_t next = i + 1 < 128 ? (bytes[2 * i + 2] | (bytes[2 * i + 3] << 8)) : 0;
+			if (next < 0xDC00 || next > 0xDFFF)
+				return false;
+			code = 0x10000 + ((unit - 0xD800) << 10) + (next - 0xDC00);
+			++i;
+		}
+		else if (unit >= 0xDC00 && unit <= 0xDFFF)
+			return false;
+		if (code < 0x80)
+			out += static_cast<char> (code);
+		else if (code < 0x800)
+		{
+			out += static_cast<char> (0xC0 | (code >> 6));
+			out += static_cast<char> (0x80 | (code & 0x3F));
+		}
+		else if (code < 0x10000)
+		{
+			out += static_cast<char> (0xE0 | (code >> 12));
+			out += static_cast<char> (0x80 | ((code >> 6) & 0x3F));
+			out += static_cast<char> (0x80 | (code & 0x3F));
+		}
+		else
+		{
+			out += static_cast<char> (0xF0 | (code >> 18));
+			out += static_cast<char> (0x80 | ((code >> 12) & 0x3F));
+			out += static_cast<char> (0x80 | ((code >> 6) & 0x3F));
+			out += static_cast<char> (0x80 | (code & 0x3F));
+		}
+	}
+	return true;
+}
+
 } // namespace
+
+// VSTGUI once for the program: the text field needs its default font.
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+	VSTGUI::init (nullptr);
+	return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
@@ -37,6 +96,16 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 	std::vector<uint8_t> before = saveState (*controller);
 	VASTOR_FUZZ_CHECK (before.size () == kStateSize);
 	VASTOR_FUZZ_CHECK (before[0] == 0);
+
+	// Two message sub-controllers as the editor makes them: one bound to a text
+	// field, one without a field.
+	auto* bound = static_cast<AGainController::UIMessageController*> (
+	    controller->createSubController ("MessageController", nullptr, nullptr));
+	auto* unbound = static_cast<AGainController::UIMessageController*> (
+	    controller->createSubController ("MessageController", nullptr, nullptr));
+	VASTOR_FUZZ_CHECK (bound && unbound);
+	auto* field = new VSTGUI::CTextEdit (VSTGUI::CRect (0, 0, 200, 20), nullptr, 0);
+	bound->verifyView (field, VSTGUI::UIAttributes (), nullptr);
 
 	Vastor::Fuzz::ByteStream stream (data, size);
 	tresult result = controller->setState (&stream);
@@ -62,6 +131,14 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 	std::vector<uint8_t> after = saveState (*controller);
 	VASTOR_FUZZ_CHECK (after == expected);
 
+	if (result == kResultOk)
+	{
+		std::string shown;
+		if (!toUtf8 (&after[1], shown))
+			shown.clear ();
+		VASTOR_FUZZ_CHECK (field->getText () == VSTGUI::UTF8String (shown));
+	}
+
 	// A stream that takes only `limit` bytes: the first byte and at least one
 	// text byte make it a success; what it took is the start of the full state.
 	size_t limit = (size * 31) % (kStateSize + 2);
@@ -73,6 +150,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 	for (size_t i = 0; i < taken; ++i)
 		VASTOR_FUZZ_CHECK (limited.bytes[i] == after[i]);
 
+	delete unbound;
+	delete bound;
+	field->forget ();
 	controller->terminate ();
 	controller->release ();
 	return 0;

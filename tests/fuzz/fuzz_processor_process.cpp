@@ -6,9 +6,14 @@
 // refuse reads, and output lists that refuse queues), silence flags, in-place
 // buffers, flush calls without buses, events, and any audio. Between blocks it
 // may restore an arbitrary state stream (so parameters outside 0..1, NaNs
-// included, reach the kernels) or deactivate and set up again.
-// Checks: process answers kResultOk, and reports at most one point at offset 0
-// for each of the four meter ids, none of them NaN.
+// included, reach the kernels) or deactivate and set up again. The first
+// arrangement request also goes to the processor before initialize and after
+// terminate, when it has no buses.
+// Checks: process answers kResultOk and reports at most one point at offset 0
+// for each of the four meter ids, none of them NaN; a block without a bus
+// touches no audio and reports nothing; a silent block passes its flags on,
+// clears separate outputs, keeps in-place ones and reports nothing; otherwise
+// the output flags are cleared, and a bypassed block outputs its exact input.
 //
 // Input: a set-up (see readSetup), then operations until the input ends.
 
@@ -20,6 +25,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -227,8 +233,54 @@ public:
 		if (flush)
 			data.numSamples = 0;
 
+		const std::vector<float> before32[2] = {in32[0], in32[1]};
+		const std::vector<double> before64[2] = {in64[0], in64[1]};
+		const uint64 staleFlags = outputBus.silenceFlags;
+
 		VASTOR_FUZZ_CHECK (processor.process (data) == kResultOk);
 		checkMeterReport (outputChanges);
+
+		// What the block must have done to the audio, channel by channel.
+		size_t bytes = static_cast<size_t> (data.numSamples) * (wide ? 8 : 4);
+		auto input = [&] (int32 c) -> const void*
+		{ return wide ? (const void*)inPtr64[c] : inPtr32[c]; };
+		auto output = [&] (int32 c) -> const void*
+		{ return wide ? (const void*)outPtr64[c] : outPtr32[c]; };
+		auto original = [&] (int32 c) -> const void*
+		{ return wide ? (const void*)before64[c].data () : before32[c].data (); };
+		static const uint8_t zeros[kMaxBlockLimit * 8] = {};
+		if (data.numInputs == 0 || data.numOutputs == 0)
+		{
+			// No bus: nothing is touched and nothing reported.
+			VASTOR_FUZZ_CHECK (outputChanges.count == 0);
+			VASTOR_FUZZ_CHECK (outputBus.silenceFlags == staleFlags);
+			for (int32 c = 0; c < inChannels; ++c)
+			{
+				VASTOR_FUZZ_CHECK (std::memcmp (input (c), original (c), bytes) == 0);
+				if (!inPlace)
+					VASTOR_FUZZ_CHECK (wide ? out64[c][0] == 12345. || numSamples == 0
+					                        : out32[c][0] == 12345.f || numSamples == 0);
+			}
+		}
+		else if (inputBus.silenceFlags != 0)
+		{
+			// Silent: the flags go through, separate outputs are cleared, in-place ones kept.
+			VASTOR_FUZZ_CHECK (outputChanges.count == 0);
+			VASTOR_FUZZ_CHECK (outputBus.silenceFlags == inputBus.silenceFlags);
+			for (int32 c = 0; c < inChannels; ++c)
+				VASTOR_FUZZ_CHECK (
+				    std::memcmp (output (c), inPlace ? original (c) : zeros, bytes) == 0);
+		}
+		else
+		{
+			VASTOR_FUZZ_CHECK (outputBus.silenceFlags == 0);
+			// Bypassed: every output holds exactly its input.
+			if (processor.bBypass || processor.bBypGroup)
+			{
+				for (int32 c = 0; c < inChannels; ++c)
+					VASTOR_FUZZ_CHECK (std::memcmp (output (c), original (c), bytes) == 0);
+			}
+		}
 	}
 
 	void restoreState (FuzzReader& in)
@@ -365,10 +417,12 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 	FuzzReader in (data, size);
 	HostApplication host;
 	auto* processor = new (processorStorage) AGain;
+	Setup setup = readSetup (in);
+	// Without buses (before initialize, after terminate) a request must be answered safely.
+	processor->setBusArrangements (setup.requestIn, setup.numIns, setup.requestOut, setup.numOuts);
 	processor->initialize (&host);
 	{
 		Session session (*processor);
-		Setup setup = readSetup (in);
 		session.configure (setup);
 		session.start ();
 		for (int op = 0; op < kMaxOperations && !in.empty (); ++op)
@@ -391,6 +445,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 		session.stop ();
 	}
 	processor->terminate ();
+	processor->setBusArrangements (setup.requestIn, setup.numIns, setup.requestOut, setup.numOuts);
 	processor->~AGain ();
 	return 0;
 }

@@ -1,7 +1,7 @@
 // The host's side of the VST 3 interfaces that the fuzz targets drive: parameter
 // queues and change lists, an event list, messages with attribute lists and a
-// memory stream that can refuse writes. Each behaves as a conforming host's would; the queue and
-// change list can also refuse reads and additions, as the processor must expect.
+// memory stream. Each behaves as a conforming host's would; the queue, the change
+// list and the stream can also refuse reads or additions, as the plug-in must expect.
 #pragma once
 
 #include "pluginterfaces/base/ibstream.h"

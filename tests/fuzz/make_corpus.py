@@ -65,7 +65,8 @@ def state_seeds():
 # --- controller state -------------------------------------------------------------------
 
 def controller_state(text, order=0):
-    units = [ord(c) for c in text] + [0]
+    encoded = text.encode("utf-16-le")
+    units = list(struct.unpack("<%dH" % (len(encoded) // 2), encoded)) + [0]
     units += [0] * (128 - len(units))
     fmt = "<128H" if order == 0 else ">128H"
     return bytes([order]) + struct.pack(fmt, *units)
@@ -78,6 +79,8 @@ def controller_seeds():
         "one-byte": b"\x00",
         "eleven-bytes": controller_state("abcde")[:11],
         "no-terminator": b"\x00" + ("x" * 128).encode("utf-16-le"),
+        "surrogate-pair": controller_state("a\U0001F600b"),
+        "lone-surrogate": b"\x00" + struct.pack("<4H", 0x61, 0xDC00, 0x62, 0),
         "empty": b"",
     }
 

@@ -75,6 +75,11 @@ TEST (ProcessorMessages, NotifyAnswersAndPrintsPerMessage)
 	     "[AGain] received: Gr\xC3\xBC\xC3\x9F"
 	     "e \xE2\x99\xAA\n"},
 	    {"empty text", textMessage ("TextMessage", u""), kResultOk, "[AGain] received: \n"},
+	    // Malformed UTF-16 cannot be converted: it arrives as an empty text, never as a throw.
+	    {"high surrogate without its pair", textMessage ("TextMessage", u"\xDBDBy"), kResultOk,
+	     "[AGain] received: \n"},
+	    {"lone low surrogate", textMessage ("TextMessage", u"a\xDC00"), kResultOk,
+	     "[AGain] received: \n"},
 	    {"text without Text", textWithoutText, kResultFalse, ""},
 	    {"text id in other case", textMessage ("textmessage", u"abc"), kResultFalse, ""},
 	    {"other id", textMessage ("Other", u"abc"), kResultFalse, ""},
