@@ -17,10 +17,6 @@
 #include <cstdlib>
 #include <cstring>
 
-// The module handle that the SDK's module entry sets in a plug-in; a test program has none.
-// Weak, as other test files of this program may define it too.
-__attribute__ ((weak)) void* moduleHandle = nullptr;
-
 namespace Steinberg
 {
 namespace Vst

@@ -20,9 +20,6 @@
 #include <iterator>
 #include <sys/stat.h>
 
-// The tests are no plug-in module, but the SDK's module code asks for the module's handle.
-__attribute__ ((weak)) void* moduleHandle = nullptr;
-
 namespace Vastor
 {
 namespace Test
