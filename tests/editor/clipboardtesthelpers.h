@@ -105,6 +105,53 @@ public:
 	REFCOUNT_METHODS (ManualRunLoop)
 };
 
+// Starts a program with input written to its standard input (then closed). With out (a pipe),
+// its standard output goes to out[1], which is closed here; without, its errors are discarded.
+// Returns the process id, or -1.
+inline pid_t spawnProgram (const std::vector<std::string>& args, const std::string& input, int* out)
+{
+	int in[2];
+	if (pipe (in) != 0)
+		return -1;
+	const pid_t pid = fork ();
+	if (pid == 0)
+	{
+		dup2 (in[0], STDIN_FILENO);
+		close (in[0]);
+		close (in[1]);
+		if (out)
+		{
+			dup2 (out[1], STDOUT_FILENO);
+			close (out[0]);
+			close (out[1]);
+		}
+		else
+		{
+			const int devNull = open ("/dev/null", O_WRONLY);
+			dup2 (devNull, STDERR_FILENO);
+		}
+		std::vector<char*> argv;
+		for (auto& a : args)
+			argv.push_back (const_cast<char*> (a.c_str ()));
+		argv.push_back (nullptr);
+		execvp (argv[0], argv.data ());
+		_exit (127);
+	}
+	close (in[0]);
+	if (out)
+		close (out[1]);
+	std::size_t written = 0;
+	while (pid > 0 && written < input.size ())
+	{
+		const ssize_t n = write (in[1], input.data () + written, input.size () - written);
+		if (n <= 0)
+			break;
+		written += static_cast<std::size_t> (n);
+	}
+	close (in[1]);
+	return pid;
+}
+
 struct ProgramResult
 {
 	bool exited{false};
@@ -118,36 +165,12 @@ inline ProgramResult runProgram (const std::vector<std::string>& args, const std
                                  const std::function<void ()>& turn, int timeoutMs = 5000)
 {
 	ProgramResult result;
-	int in[2], out[2];
-	if (pipe (in) != 0 || pipe (out) != 0)
+	int out[2];
+	if (pipe (out) != 0)
 		return result;
-	pid_t pid = fork ();
-	if (pid == 0)
-	{
-		dup2 (in[0], STDIN_FILENO);
-		dup2 (out[1], STDOUT_FILENO);
-		close (in[0]);
-		close (in[1]);
-		close (out[0]);
-		close (out[1]);
-		std::vector<char*> argv;
-		for (auto& a : args)
-			argv.push_back (const_cast<char*> (a.c_str ()));
-		argv.push_back (nullptr);
-		execvp (argv[0], argv.data ());
-		_exit (127);
-	}
-	close (in[0]);
-	close (out[1]);
-	std::size_t written = 0;
-	while (written < input.size ())
-	{
-		ssize_t n = write (in[1], input.data () + written, input.size () - written);
-		if (n <= 0)
-			break;
-		written += static_cast<std::size_t> (n);
-	}
-	close (in[1]);
+	const pid_t pid = spawnProgram (args, input, out);
+	if (pid < 0)
+		return result;
 	fcntl (out[0], F_SETFL, O_NONBLOCK);
 
 	auto deadline = std::chrono::steady_clock::now () + std::chrono::milliseconds (timeoutMs);
@@ -190,34 +213,7 @@ class BackgroundProgram
 public:
 	BackgroundProgram (const std::vector<std::string>& args, const std::string& input)
 	{
-		int in[2];
-		if (pipe (in) != 0)
-			return;
-		pid = fork ();
-		if (pid == 0)
-		{
-			dup2 (in[0], STDIN_FILENO);
-			close (in[0]);
-			close (in[1]);
-			int devNull = open ("/dev/null", O_WRONLY);
-			dup2 (devNull, STDERR_FILENO);
-			std::vector<char*> argv;
-			for (auto& a : args)
-				argv.push_back (const_cast<char*> (a.c_str ()));
-			argv.push_back (nullptr);
-			execvp (argv[0], argv.data ());
-			_exit (127);
-		}
-		close (in[0]);
-		std::size_t written = 0;
-		while (written < input.size ())
-		{
-			ssize_t n = write (in[1], input.data () + written, input.size () - written);
-			if (n <= 0)
-				break;
-			written += static_cast<std::size_t> (n);
-		}
-		close (in[1]);
+		pid = spawnProgram (args, input, nullptr);
 	}
 	~BackgroundProgram () { stop (); }
 

@@ -12,6 +12,8 @@
 #include "vstgui/lib/controls/cbuttons.h"
 #include "vstgui/lib/controls/ctextlabel.h"
 
+#include "presetexamples.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -32,23 +34,6 @@ using EditorTest::ControllerHolder;
 using EditorTest::EditorRef;
 using EditorTest::EditorUnderTest;
 
-const char kExampleText[] = "Vastor 020000\n"
-                            "Freq 0.2000000000\n"
-                            "Stress 0.0000000000\n"
-                            "Shape 0.0000000000\n"
-                            "ZDrop 0.0000000000\n"
-                            "Mix 0.0000000000\n"
-                            "MidSide 0.0000000000\n"
-                            "Menu 0.0000000000\n";
-
-const char kExampleFile[] = "Vastor 020000\r\n"
-                            "Freq 0.2000000000\r\n"
-                            "Stress 0.0000000000\r\n"
-                            "Shape 0.0000000000\r\n"
-                            "ZDrop 0.0000000000\r\n"
-                            "Mix 0.0000000000\r\n"
-                            "MidSide 0.0000000000\r\n"
-                            "Menu 0.0000000000\r\n";
 
 // Values that no preset below carries, to see whether one was applied.
 const double kUntouched = 0.4;

@@ -3,6 +3,8 @@
 
 #include "editor/presettext.h"
 
+#include "presetexamples.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -20,24 +22,6 @@ namespace
 
 using namespace Steinberg::Vst;
 
-// Written out by hand: the header and seven labelled values, each line ending in a line feed.
-const char kExampleText[] = "Vastor 020000\n"
-                            "Freq 0.2000000000\n"
-                            "Stress 0.0000000000\n"
-                            "Shape 0.0000000000\n"
-                            "ZDrop 0.0000000000\n"
-                            "Mix 0.0000000000\n"
-                            "MidSide 0.0000000000\n"
-                            "Menu 0.0000000000\n";
-
-const char kExampleFile[] = "Vastor 020000\r\n"
-                            "Freq 0.2000000000\r\n"
-                            "Stress 0.0000000000\r\n"
-                            "Shape 0.0000000000\r\n"
-                            "ZDrop 0.0000000000\r\n"
-                            "Mix 0.0000000000\r\n"
-                            "MidSide 0.0000000000\r\n"
-                            "Menu 0.0000000000\r\n";
 
 std::string format (const double (&values)[kPresetValueCount])
 {
