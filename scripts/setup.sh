@@ -12,7 +12,8 @@ build="${VASTOR_BUILD_DIR:-$root/build}"
 "$root/scripts/install-deps.sh"
 sdk="$("$root/scripts/fetch-sdk.sh")"
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVASTOR_SDK_DIR="$sdk"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVASTOR_SDK_DIR="$sdk" \
+	-DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++
 cmake --build "$build"
 
 bundle="$build/VST3/Release/Vastor.vst3"

@@ -25,7 +25,7 @@ run_suite() { # build-dir extra-cmake-args...
 }
 
 echo "== Release build"
-run_suite "$build" -DCMAKE_BUILD_TYPE=Release
+run_suite "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++
 
 if [ "$quick" -eq 1 ]; then
 	exit 0
@@ -35,7 +35,7 @@ fi
 # the instrumented bundle); every sanitizer report fails its test.
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
 run_suite "$root/build-asan" -DCMAKE_BUILD_TYPE=Release \
-	-DCMAKE_C_COMPILER="$(command -v gcc)" -DCMAKE_CXX_COMPILER="$(command -v g++)" -DVASTOR_SANITIZE=ON -DVASTOR_BUILD_BENCH=OFF
+	-DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ -DVASTOR_SANITIZE=ON -DVASTOR_BUILD_BENCH=OFF
 
 if [ -x "$root/scripts/fuzz.sh" ]; then
 	echo "== Fuzzers"
