@@ -133,7 +133,7 @@ else
 fi
 convert "$first" -crop "120x20+$(($X + 10))+$(($Y + 675))" +repage "$out/editor_window_status_open.png"
 
-# The knobs of the four continuous controls, window coordinates: the large knob's box
+# The knobs of the four continuous controls in the plug-in's coordinates: the large knob's box
 # (left, top, size) and the small knob's centre.
 controls="widen freq color focus"
 declare -A large_left=([widen]=25 [freq]=220 [color]=415 [focus]=610)
