@@ -9,6 +9,7 @@
 #include "vstgui/lib/cfileselector.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace Steinberg
@@ -70,9 +71,10 @@ void myVST3Editor2::applyPreset ()
 	for (int i = 0; i < kPresetValueCount; ++i)
 	{
 		const ParamID id = kPresetParamIds[i];
-		const double value = presetValues[i];
-		editController->setParamNormalized (id, value);
-		editController->performEdit (id, value);
+		editController->setParamNormalized (id, presetValues[i]);
+		// The host hears the value that the parameter holds after its clamping to 0..1, the
+		// same that the window shows.
+		editController->performEdit (id, editController->getParamNormalized (id));
 	}
 }
 
@@ -110,8 +112,11 @@ void myVST3Editor2::savePresetFile ()
 	char name[kPresetFileNameSize];
 	if (!makePresetFileName (presetPath, true, name, sizeof (name)))
 		return;
+	// The file dialog asks before replacing the name it returns, never the one that the
+	// extension makes of it: a file of that name is only ever created, not replaced.
+	const bool extended = std::strcmp (name, presetPath) != 0;
 	copyBounded (presetPath, sizeof (presetPath), name);
-	FILE* file = std::fopen (name, "wb");
+	FILE* file = std::fopen (name, extended ? "wbx" : "wb");
 	if (!file)
 		return;
 	// Line feeds go out as CR LF.

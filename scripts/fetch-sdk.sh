@@ -49,27 +49,35 @@ archive_source() {
 	[ -n "$uri" ] && echo "$uri $key"
 }
 
+# apt's own messages go to this log; a failed download names it.
+aptlog="$work/apt.log"
+
 download() {
 	local src uri key state="$work/apt"
-	src=$(archive_source) || { log "no Debian archive in the apt sources"; return 1; }
+	src=$(archive_source) || { echo "no Debian archive in the apt sources" >"$aptlog"; return 1; }
 	read -r uri key <<<"$src"
-	log "archive $uri (keyring $key)"
+	log "downloading the SDK's tarballs from $uri (keyring $key)"
 	mkdir -p "$state/lists/partial" "$state/cache/archives/partial"
 	echo "deb-src [signed-by=$key] $uri trixie main" >"$state/sources.list"
 	local opts=(-o "Dir::Etc::SourceList=$state/sources.list" -o Dir::Etc::SourceParts=/nonexistent
 		-o "Dir::State::Lists=$state/lists" -o "Dir::Cache=$state/cache" -o Debug::NoLocking=1
 		-o APT::Sandbox::User=root)
-	apt-get "${opts[@]}" -qq update >&2 || return 1
-	# The mirror lacks the .dsc, so this exits non-zero once the tarballs are in.
-	(cd "$work" && apt-get "${opts[@]}" -qq source --download-only "vst3sdk=$version-4" >&2) || true
+	apt-get "${opts[@]}" -qq update >"$aptlog" 2>&1 || return 1
+	# Only the orig tarballs: the archive no longer serves this revision's .dsc and debian.tar.xz.
+	(cd "$work" && apt-get "${opts[@]}" -qq source --download-only --tar-only "vst3sdk=$version-4") \
+		>>"$aptlog" 2>&1 || return 1
 	verify "$work"
 }
 
 if ! verify "$work"; then
 	if ! download; then
 		fallback="${VASTOR_SDK_TARBALLS:-}"
-		[ -n "$fallback" ] || { log "download failed and VASTOR_SDK_TARBALLS is not set"; exit 1; }
-		log "download failed; taking the tarballs from $fallback"
+		if [ -z "$fallback" ]; then
+			log "download failed and VASTOR_SDK_TARBALLS is not set; apt said:"
+			cat "$aptlog" >&2
+			exit 1
+		fi
+		log "download failed (apt's messages in $aptlog); taking the tarballs from $fallback"
 		while read -r _ name; do cp "$fallback/$name" "$work/"; done <"$sums"
 		verify "$work" || { log "tarballs in $fallback do not match the pinned sums"; exit 1; }
 	fi

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The plug-in window in a real host: opens the bundle in the SDK's editorhost under X,
-# checks size, background and status line on a screenshot, drags the Widen knob and
-# checks that the status line changed. Screenshots go to VASTOR_TEST_OUTPUT_DIR.
+# checks size, background and status line on a screenshot, drags each of the four large
+# knobs and checks that it turns alone and that the status line names its control.
+# Screenshots go to VASTOR_TEST_OUTPUT_DIR.
 #
 # Environment: VASTOR_BUNDLE, VASTOR_BUILD_DIR, VASTOR_TEST_OUTPUT_DIR (set by ctest).
 # Without DISPLAY it runs itself again under xvfb-run.
@@ -66,6 +67,19 @@ done
 eval "$(xdotool getwindowgeometry --shell "$window")" # X, Y, WIDTH, HEIGHT
 echo "window $window at ($X, $Y), $WIDTH x $HEIGHT"
 
+# The plug-in draws into a window embedded in the host's, a few pixels in: every position
+# below is relative to that deepest child window, whose point (0, 0) is the frame's.
+view_window=""
+for _ in $(seq 1 50); do
+	view_window=$(xwininfo -tree -id "$window" | awk '$1 ~ /^0x/ { w = $1 } END { print w }')
+	[ -n "$view_window" ] && break
+	sleep 0.1
+done
+[ -n "$view_window" ] || { echo "FAIL: no plug-in window inside the host's"; exit 1; }
+X=$(xwininfo -id "$view_window" | awk '/Absolute upper-left X/ { print $NF }')
+Y=$(xwininfo -id "$view_window" | awk '/Absolute upper-left Y/ { print $NF }')
+echo "plug-in view $view_window at ($X, $Y)"
+
 # Pixel (x, y) of a screenshot, relative to the window, as "r,g,b".
 pixel () {
 	convert "$1" -format "%[fx:int(255*p{$(($X + $2)),$(($Y + $3))}.r)],%[fx:int(255*p{$(($X + $2)),$(($Y + $3))}.g)],%[fx:int(255*p{$(($X + $2)),$(($Y + $3))}.b)]" info:
@@ -119,45 +133,115 @@ else
 fi
 convert "$first" -crop "120x20+$(($X + 10))+$(($Y + 675))" +repage "$out/editor_window_status_open.png"
 
-# Drag the Widen knob (customknob1, centre (105, 470)) around its centre.
-cx=$(($X + 105))
-cy=$(($Y + 470))
-xdotool mousemove --sync $((cx - 40)) $((cy + 30))
-xdotool mousedown 1
-for step in "-45 0" "-40 -30" "-20 -45" "0 -50" "20 -45" "40 -30"; do
-	set -- $step
-	xdotool mousemove --sync $((cx + $1)) $((cy + $2))
-	sleep 0.05
-done
-xdotool mouseup 1
-sleep 0.5
+# The knobs of the four continuous controls in the plug-in's coordinates: the large knob's box
+# (left, top, size) and the small knob's centre.
+controls="widen freq color focus"
+declare -A large_left=([widen]=25 [freq]=220 [color]=415 [focus]=610)
+declare -A small_x=([widen]=729 [freq]=694 [color]=454 [focus]=504)
+declare -A small_y=([widen]=19 [freq]=19 [color]=599 [focus]=599)
+large_top=390
+large_size=160
 
-second="$out/editor_window_after_drag.png"
-changed=0
-for _ in $(seq 1 25); do
-	screenshot "$second"
-	convert "$second" -crop "120x20+$(($X + 10))+$(($Y + 675))" +repage "$out/editor_window_status_after_drag.png"
-	changed=$(compare -metric AE "$out/editor_window_status_open.png" \
-		"$out/editor_window_status_after_drag.png" null: 2>&1 || true)
-	changed=${changed%% *}
-	[ "${changed%.*}" -gt 0 ] 2>/dev/null && break
+# Turns a knob with centre (x, y) and radius r: pressed straight above the centre (value 0.5)
+# and let go at 45 degrees right of it. A knob takes the value of the pointer's angle, so
+# every knob ends at the same value, and the status line reads the same for the large and
+# the small knob of one control.
+turn () {
+	local cx=$(($X + $1)) cy=$(($Y + $2)) r=$3
+	local a=$((r * 7 / 10))
+	xdotool mousemove --sync "$cx" $((cy - r))
+	xdotool mousedown 1
+	for step in "$((r * 2 / 5)) $((-r * 9 / 10))" "$a $((-a))"; do
+		set -- $step
+		xdotool mousemove --sync $((cx + $1)) $((cy + $2))
+		sleep 0.05
+	done
+	xdotool mouseup 1
+}
+status_crop () { # screenshot, output
+	convert "$1" -crop "120x20+$(($X + 10))+$(($Y + 675))" +repage "$2"
+}
+large_crop () { # screenshot, control: the knob's pixels as text
+	convert "$1" -crop "${large_size}x${large_size}+$(($X + ${large_left[$2]}))+$(($Y + large_top))" \
+		+repage -depth 8 rgb:- | md5sum
+}
+differ () { # image, image: number of differing pixels
+	local n
+	n=$(compare -metric AE "$1" "$2" null: 2>&1 || true)
+	n=${n%% *}
+	echo "${n%.*}"
+}
+# Waits until the status line differs from the crop $1, then screenshots into $2 and
+# crops the status line into $3; at most 5 s.
+await_status () {
+	for _ in $(seq 1 25); do
+		sleep 0.2
+		screenshot "$2"
+		status_crop "$2" "$3"
+		[ "$(differ "$1" "$3")" -gt 0 ] 2>/dev/null && break
+	done
 	sleep 0.2
+	screenshot "$2"
+	status_crop "$2" "$3"
+}
+
+# Each large knob: the drag turns that knob alone and the status line changes.
+previous="$out/editor_window_status_open.png"
+before="$first"
+for c in $controls; do
+	turn $((${large_left[$c]} + large_size / 2)) $((large_top + large_size / 2)) 50
+	shot="$out/editor_window_drag_$c.png"
+	await_status "$previous" "$shot" "$out/editor_window_status_large_$c.png"
+	if [ "$(differ "$previous" "$out/editor_window_status_large_$c.png")" -gt 0 ] 2>/dev/null; then
+		pass "status line changed after dragging the large $c knob"
+	else
+		fail "status line unchanged after dragging the large $c knob"
+	fi
+	alone=yes
+	for other in $controls; do
+		moved=no
+		[ "$(large_crop "$before" "$other")" != "$(large_crop "$shot" "$other")" ] && moved=yes
+		if [ "$other" = "$c" ] && [ "$moved" = no ]; then
+			fail "the large $c knob did not turn when dragged"
+			alone=no
+		elif [ "$other" != "$c" ] && [ "$moved" = yes ]; then
+			fail "dragging the large $c knob turned the large $other knob"
+			alone=no
+		fi
+	done
+	[ "$alone" = yes ] && pass "the large $c knob turned alone"
+	previous="$out/editor_window_status_large_$c.png"
+	before="$shot"
 done
-if [ "${changed%.*}" -gt 0 ] 2>/dev/null; then
-	pass "status line changed after dragging Widen ($changed pixels differ)"
-else
-	fail "status line unchanged after dragging Widen"
-fi
-# The knob itself turned.
-knob_before=$(convert "$first" -crop "160x160+$(($X + 25))+$(($Y + 390))" +repage png:- | md5sum)
-knob_after=$(convert "$second" -crop "160x160+$(($X + 25))+$(($Y + 390))" +repage png:- | md5sum)
-[ "$knob_before" != "$knob_after" ] && pass "Widen knob redrawn" || fail "Widen knob unchanged"
+cp "$before" "$out/editor_window_knobs_turned.png"
+
+# The four status lines differ from each other...
+for c in $controls; do
+	for d in $controls; do
+		[[ "$c" < "$d" ]] || continue
+		if [ "$(differ "$out/editor_window_status_large_$c.png" "$out/editor_window_status_large_$d.png")" -eq 0 ] 2>/dev/null; then
+			fail "the large $c and $d knobs give the same status line"
+		fi
+	done
+done
+# ... and each names the control of its large knob: the small knob of the same control,
+# turned to the same value, shows the same status line.
+for c in $controls; do
+	turn "${small_x[$c]}" "${small_y[$c]}" 10
+	await_status "$previous" "$out/editor_window_small_drag.png" "$out/editor_window_status_small_$c.png"
+	previous="$out/editor_window_status_small_$c.png"
+	if [ "$(differ "$out/editor_window_status_large_$c.png" "$previous")" -eq 0 ] 2>/dev/null; then
+		pass "the large $c knob's status line names its control"
+	else
+		fail "the large $c knob's status line differs from the small $c knob's"
+	fi
+done
 
 if ! kill -0 "$host_pid" 2>/dev/null; then
 	fail "editorhost ended during the test"
 fi
 
-echo "screenshots: $first $second"
+echo "screenshots: $first $out/editor_window_knobs_turned.png"
 if [ "$failures" -ne 0 ]; then
 	echo "$failures check(s) failed; host output:"
 	cat "$out/editor_window_host.log"

@@ -12,11 +12,13 @@
 #include "vstgui/lib/controls/cbuttons.h"
 #include "vstgui/lib/controls/ctextedit.h"
 #include "vstgui/lib/controls/ctextlabel.h"
+#include "vstgui/lib/events.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <set>
@@ -269,13 +271,14 @@ TEST_F (EditorContent, MessageGroupHasATextFieldAndASendButton)
 
 TEST_F (EditorContent, NoControlOrLabelOverlapsAnother)
 {
-	// Pairs of views that the custom-view factory fixes may overlap (the small knobs on the
-	// top right shape, customknob3 and customknob4); everything the description places may not.
-	auto isFixed = [] (CView* v)
+	// Only the decorative shapes, which take no mouse, may lie under other views that the
+	// custom-view factory places (the small knobs on the top right shape).
+	auto isShape = [] (CView* v)
+	{ return dynamic_cast<DemoGain_StaticVectorImage*> (v) != nullptr; };
+	auto isFixed = [&] (CView* v)
 	{
-		return dynamic_cast<DemoGain_StaticVectorImage*> (v) ||
-		       dynamic_cast<DemoGain_VectorKnob*> (v) || dynamic_cast<DemoGain_VectorKnobA*> (v) ||
-		       dynamic_cast<DemoGain_VectorMeter*> (v);
+		return isShape (v) || dynamic_cast<DemoGain_VectorKnob*> (v) ||
+		       dynamic_cast<DemoGain_VectorKnobA*> (v) || dynamic_cast<DemoGain_VectorMeter*> (v);
 	};
 	std::vector<Placed> views;
 	for (const auto& p : placed ())
@@ -291,7 +294,8 @@ TEST_F (EditorContent, NoControlOrLabelOverlapsAnother)
 		EXPECT_TRUE (window.rectInside (a)) << "view " << i << " lies outside the window";
 		for (size_t j = i + 1; j < views.size (); ++j)
 		{
-			if (isFixed (views[i].view) && isFixed (views[j].view))
+			if (isFixed (views[i].view) && isFixed (views[j].view) &&
+			    (isShape (views[i].view) || isShape (views[j].view)))
 				continue;
 			const CRect& b = views[j].rect;
 			EXPECT_FALSE (overlap (a, b))
@@ -300,6 +304,135 @@ TEST_F (EditorContent, NoControlOrLabelOverlapsAnother)
 			    << ", " << b.bottom << ") overlap";
 		}
 	}
+}
+
+TEST_F (EditorContent, LargeKnobsStandSideBySideInTheOrderOfTheirParameters)
+{
+	auto knobs = all<DemoGain_VectorKnobA> ();
+	ASSERT_EQ (knobs.size (), 4u);
+	std::sort (knobs.begin (), knobs.end (),
+	           [] (auto* a, auto* b) { return a->getTag () < b->getTag (); });
+	const CRect first = frameRect (knobs[0]);
+	for (size_t i = 0; i < knobs.size (); ++i)
+	{
+		const CRect r = frameRect (knobs[i]);
+		EXPECT_EQ (r.getSize (), first.getSize ()) << "tag " << knobs[i]->getTag ();
+		EXPECT_EQ (r.top, first.top) << "tag " << knobs[i]->getTag ();
+		EXPECT_EQ (knobs[i]->getMouseableArea (), knobs[i]->getViewSize ())
+		    << "tag " << knobs[i]->getTag () << " takes the mouse where it is drawn";
+		if (i > 0)
+		{
+			EXPECT_GE (r.left, frameRect (knobs[i - 1]).right)
+			    << "tag " << knobs[i]->getTag () << " lies right of tag "
+			    << knobs[i - 1]->getTag ();
+		}
+	}
+}
+
+TEST_F (EditorContent, SmallKnobCaptionsAreCentredUnderTheirKnobs)
+{
+	const struct
+	{
+		const char* caption;
+		int32_t tag;
+	} rows[] = {{"Widen", kWidenId}, {"Freq", kFreqId}, {"Color", kColorId}, {"Focus", kFocusId}};
+	for (const auto& row : rows)
+	{
+		SCOPED_TRACE (row.caption);
+		std::vector<CRect> labels;
+		for (auto* label : all<VSTGUI::CTextLabel> ())
+			if (label->getText () == row.caption)
+				labels.push_back (frameRect (label));
+		std::vector<CRect> knobs;
+		for (auto* knob : all<DemoGain_VectorKnob> ())
+			if (knob->getTag () == row.tag)
+				knobs.push_back (frameRect (knob));
+		ASSERT_EQ (labels.size (), 1u);
+		ASSERT_EQ (knobs.size (), 1u);
+		EXPECT_DOUBLE_EQ (labels[0].getCenter ().x, knobs[0].getCenter ().x);
+		EXPECT_GE (labels[0].top, knobs[0].bottom);
+		EXPECT_LE (labels[0].top, knobs[0].bottom + 10);
+	}
+}
+
+//------------------------------------------------------------------------
+// The mouse on the window's content, through the frame as the platform window hands it on.
+class EditorMouse : public EditorContent
+{
+protected:
+	void SetUp () override
+	{
+		EditorContent::SetUp ();
+		// Attached as open attaches them, so that the views know their frame.
+		editor->getFrame ()->attached (editor->getFrame ());
+		controller.handler.edits.clear ();
+		controller.handler.begun.clear ();
+	}
+
+	void send (VSTGUI::Event& event) { editor->getFrame ()->dispatchEvent (event); }
+
+	// A left-button drag from one point to another in a few steps, in frame coordinates.
+	void drag (VSTGUI::CPoint from, VSTGUI::CPoint to)
+	{
+		VSTGUI::MouseEventButtonState left (VSTGUI::MouseButton::Left);
+		VSTGUI::MouseDownEvent down (from, left);
+		send (down);
+		for (int step = 1; step <= 4; ++step)
+		{
+			VSTGUI::MouseMoveEvent move (from + (to - from) * (step / 4.), left);
+			send (move);
+		}
+		VSTGUI::MouseUpEvent up (to, left);
+		send (up);
+	}
+
+	void wheel (VSTGUI::CPoint at)
+	{
+		VSTGUI::MouseWheelEvent event;
+		event.mousePosition = at;
+		event.deltaY = 1.;
+		send (event);
+	}
+
+	// The ids the host heard an edit or a begun edit of.
+	std::set<ParamID> editedIds () const
+	{
+		std::set<ParamID> ids (controller.handler.begun.begin (), controller.handler.begun.end ());
+		for (const auto& e : controller.handler.edits)
+			ids.insert (e.id);
+		return ids;
+	}
+};
+
+TEST_F (EditorMouse, EachLargeKnobTakesItsOwnDrag)
+{
+	for (auto* knob : all<DemoGain_VectorKnobA> ())
+	{
+		SCOPED_TRACE (knob->getTag ());
+		controller.handler.edits.clear ();
+		controller.handler.begun.clear ();
+		const VSTGUI::CPoint centre = frameRect (knob).getCenter ();
+		// From straight up (value 0.5) a quarter turn clockwise.
+		drag (centre + VSTGUI::CPoint (0, -50), centre + VSTGUI::CPoint (50, 0));
+		EXPECT_EQ (editedIds (), std::set<ParamID>{static_cast<ParamID> (knob->getTag ())});
+		EXPECT_FALSE (controller.handler.edits.empty ());
+		EXPECT_GT (knob->getValue (), 0.5f);
+	}
+}
+
+// The meter shows a read-only parameter: neither a drag nor the wheel on it edits anything.
+TEST_F (EditorMouse, MeterSendsNoEdit)
+{
+	auto meters = all<DemoGain_VectorMeter> ();
+	ASSERT_EQ (meters.size (), 1u);
+	const CRect area = frameRect (meters[0]);
+	const VSTGUI::CPoint centre = area.getCenter ();
+	drag (centre, centre + VSTGUI::CPoint (60, -60));
+	drag (VSTGUI::CPoint (area.left + 5, area.bottom - 5),
+	      VSTGUI::CPoint (area.right - 5, area.top + 5));
+	wheel (centre);
+	EXPECT_TRUE (editedIds ().empty ());
+	EXPECT_EQ (meters[0]->getValue (), 0.f);
 }
 
 TEST_F (EditorContent, StatusLineShowsDashesInGreyArial18OnTop)

@@ -18,9 +18,11 @@
 
 #include <clocale>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace Vastor
 {
@@ -33,7 +35,6 @@ using namespace Steinberg::Vst;
 using EditorTest::ControllerHolder;
 using EditorTest::EditorRef;
 using EditorTest::EditorUnderTest;
-
 
 // Values that no preset below carries, to see whether one was applied.
 const double kUntouched = 0.4;
@@ -109,16 +110,16 @@ protected:
 			EXPECT_EQ (value (id), kUntouched) << "parameter " << id;
 	}
 
-	// The host heard of the seven parameters in their order with these values.
-	void expectApplied (const std::vector<double>& reported)
+	// The controller holds these values for the seven parameters, and the host heard of each
+	// in their order with the value the controller holds.
+	void expectApplied (const std::vector<double>& held)
 	{
 		ASSERT_EQ (handler.edits.size (), 7u);
 		for (std::size_t i = 0; i < 7; ++i)
 		{
 			EXPECT_EQ (handler.edits[i].id, kOrder[i]);
-			EXPECT_EQ (handler.edits[i].value, reported[i]) << "edit " << i;
-			EXPECT_EQ (value (kOrder[i]), std::min (1.0, std::max (0.0, reported[i])))
-			    << "parameter " << kOrder[i];
+			EXPECT_EQ (handler.edits[i].value, held[i]) << "edit " << i;
+			EXPECT_EQ (value (kOrder[i]), held[i]) << "parameter " << kOrder[i];
 		}
 		EXPECT_TRUE (handler.begun.empty ()) << "no beginEdit";
 		for (ParamID id : {kBypassId, kGroupId, kBypGroupId, kSizeId})
@@ -169,6 +170,7 @@ TEST_F (PresetCommands, SaveWritesA154ByteFileThatLoadsBack)
 {
 	setExampleValues ();
 	controller->setParamNormalized (kModeId, 1.0);
+	std::remove (file ("roundtrip.vxr").c_str ());
 	setPath (file ("roundtrip"));
 	editor->savePresetFile ();
 
@@ -212,6 +214,45 @@ TEST_F (PresetCommands, SaveAppendsTheExtensionUnlessThePathHoldsIt)
 	EXPECT_FALSE (exists (file ("capitals.VXR"))) << "capitals do not count as the extension";
 }
 
+// The file dialog asks before it returns the name of an existing file, but not about the name
+// that the appended extension makes: no file of that name is replaced, whatever it is, while
+// the copy to the clipboard still happens.
+TEST_F (PresetCommands, SaveNeverReplacesAFileThatOnlyTheExtensionNames)
+{
+	const std::string kept = "kept by the user";
+	writeFile (file ("target"), kept);
+	writeFile (file ("taken.vxr"), kept);
+	std::remove (file ("linked.vxr").c_str ());
+	ASSERT_EQ (symlink (file ("target").c_str (), file ("linked.vxr").c_str ()), 0);
+	std::remove (file ("dangling.vxr").c_str ());
+	std::remove (file ("nowhere").c_str ());
+	ASSERT_EQ (symlink (file ("nowhere").c_str (), file ("dangling.vxr").c_str ()), 0);
+
+	setExampleValues ();
+	for (const char* chosen : {"taken", "linked", "dangling"})
+	{
+		SCOPED_TRACE (chosen);
+		std::remove (file (chosen).c_str ());
+		TextClipboard::shared ().setText ("before the save", nullptr);
+		std::memset (editor->copyBuffer, 0, sizeof (editor->copyBuffer));
+		setPath (file (chosen));
+		editor->savePresetFile ();
+		EXPECT_FALSE (exists (file (chosen))) << "nor is the chosen name written instead";
+		EXPECT_STREQ (editor->copyBuffer, kExampleText) << "the copy happens";
+		std::string onClipboard;
+		ASSERT_TRUE (TextClipboard::shared ().getText (onClipboard, 10000));
+		EXPECT_EQ (onClipboard, kExampleText);
+	}
+	EXPECT_EQ (readFile (file ("taken.vxr")), kept);
+	EXPECT_EQ (readFile (file ("target")), kept) << "a link is not followed";
+	EXPECT_FALSE (exists (file ("nowhere"))) << "a dangling link is not followed";
+
+	// The name with its extension is the one the dialog confirmed: it is replaced.
+	setPath (file ("taken.vxr"));
+	editor->savePresetFile ();
+	EXPECT_EQ (readFile (file ("taken.vxr")), kExampleFile);
+}
+
 //------------------------------------------------------------------------
 struct LoadCase
 {
@@ -248,7 +289,7 @@ TEST_F (PresetCommands, LoadTable)
 	     replaced (replaced (crlf, "Freq 0.2000000000", "Freq 1.75"), "MidSide 0.0000000000",
 	               "MidSide -0.5"),
 	     true,
-	     {1.75, 0, 0, 0, 0, -0.5, 0}},
+	     {1.0, 0, 0, 0, 0, 0, 0}},
 	};
 	for (const auto& c : cases)
 	{
@@ -264,6 +305,39 @@ TEST_F (PresetCommands, LoadTable)
 		else
 			expectNothingApplied ();
 	}
+}
+
+// A value outside 0..1 is held clamped by the controller, and the host hears the clamped value:
+// what is heard is what the window shows.
+TEST_F (PresetCommands, HostHearsTheValueTheControllerHolds)
+{
+	const struct
+	{
+		const char* text;
+		double held;
+	} cases[] = {
+	    {"1.5", 1.0},    {"1.0000001", 1.0}, {"1e30", 1.0},  {"-0.25", 0.0},
+	    {"-1e-30", 0.0}, {"-0", 0.0},        {"0.75", 0.75}, {"1", 1.0},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE (c.text);
+		controller->setParamNormalized (kWidenId, kUntouched);
+		handler.edits.clear ();
+		writeFile (file ("range.vxr"), replaced (kExampleFile, "Freq 0.2000000000",
+		                                         (std::string ("Freq ") + c.text).c_str ()));
+		setPath (file ("range.vxr"));
+		editor->loadPresetFile ();
+		EXPECT_EQ (value (kWidenId), c.held);
+		EXPECT_EQ (handler.editsOf (kWidenId), std::vector<double>{c.held});
+	}
+
+	// The paste applies through the same road.
+	handler.edits.clear ();
+	TextClipboard::shared ().setText (
+	    replaced (kExampleText, "ZDrop 0.0000000000", "ZDrop 2.5").c_str (), nullptr);
+	EXPECT_TRUE (editor->pastePreset ());
+	expectApplied ({0.2f, 0, 0, 1.0, 0, 0, 0});
 }
 
 TEST_F (PresetCommands, LoadOfAMissingFileChangesNothing)
