@@ -57,19 +57,6 @@ cairo_device_t* cairoDeviceOf (xcb_connection_t* connection)
 	return device;
 }
 
-void releaseX11RunLoop ()
-{
-	if (!kept)
-		return;
-	kept = false;
-	auto& runLoop = VSTGUI::X11::RunLoop::instance ();
-	// The run loop finishes the device it was given before it disconnects.
-	cairo_device_t* device = cairoDeviceOf (runLoop.getXcbConnection ());
-	runLoop.setDevice (device);
-	cairo_device_destroy (device);
-	VSTGUI::X11::RunLoop::exit ();
-}
-
 // Before VSTGUI's own terminator: the run loop leaves the host's run loop while the host
 // still runs it, and nothing of the module stays registered there.
 ModuleTerminator releaseAtModuleExit (releaseX11RunLoop, DefaultModulePriority - 1);
@@ -86,6 +73,20 @@ void keepX11RunLoop ()
 		return; // no window has connected
 	VSTGUI::X11::RunLoop::init (runLoop);
 	kept = true;
+}
+
+//------------------------------------------------------------------------
+void releaseX11RunLoop ()
+{
+	if (!kept)
+		return;
+	kept = false;
+	auto& runLoop = VSTGUI::X11::RunLoop::instance ();
+	// The run loop finishes the device it was given before it disconnects.
+	cairo_device_t* device = cairoDeviceOf (runLoop.getXcbConnection ());
+	runLoop.setDevice (device);
+	cairo_device_destroy (device);
+	VSTGUI::X11::RunLoop::exit ();
 }
 
 } // namespace Vst
