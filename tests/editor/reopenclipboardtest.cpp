@@ -9,10 +9,10 @@
 #include "editor/clipboard.h"
 #include "editor/x11runloop.h"
 #include "entry/ids.h"
+#include "tests/support/hostdisplay.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <string>
 
 namespace Vastor
@@ -25,36 +25,6 @@ namespace
 using namespace Steinberg::Vst;
 using Steinberg::Vst::EditorTest::ControllerHolder;
 
-// A host's top-level window for one opening, on a connection of its own.
-class HostWindow
-{
-public:
-	HostWindow ()
-	{
-		int screenNumber = 0;
-		connection = xcb_connect (nullptr, &screenNumber);
-		if (xcb_connection_has_error (connection))
-			return;
-		auto screens = xcb_setup_roots_iterator (xcb_get_setup (connection));
-		for (int i = 0; i < screenNumber && screens.rem; ++i)
-			xcb_screen_next (&screens);
-		if (!screens.rem)
-			return;
-		window = xcb_generate_id (connection);
-		xcb_create_window (connection, XCB_COPY_FROM_PARENT, window, screens.data->root, 0, 0, 800,
-		                   700, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screens.data->root_visual, 0,
-		                   nullptr);
-		xcb_map_window (connection, window);
-		xcb_flush (connection);
-	}
-	~HostWindow () { xcb_disconnect (connection); }
-
-	void* parent () const { return reinterpret_cast<void*> (static_cast<uintptr_t> (window)); }
-
-	xcb_connection_t* connection{nullptr};
-	xcb_window_t window{XCB_NONE};
-};
-
 class ReopenedEditorClipboard : public ::testing::Test
 {
 protected:
@@ -63,6 +33,7 @@ protected:
 		if (!haveDisplay ())
 			GTEST_SKIP () << "no X display (DISPLAY is not set)";
 		ASSERT_TRUE (probe.ok ()) << "cannot reach the X display";
+		ASSERT_TRUE (display.valid ());
 		probe.clear ();
 		editor = new myVST3Editor2 (controller.get (), "view", "again.uidesc");
 		view = editor;
@@ -85,15 +56,16 @@ protected:
 	// Opens the editor in a new host window, copies the preset and closes the window again.
 	std::string copyInAnOpening ()
 	{
-		HostWindow window;
-		EXPECT_NE (window.window, XCB_NONE);
-		EXPECT_EQ (view->attached (window.parent (), Steinberg::kPlatformTypeX11EmbedWindowID),
+		xcb_window_t window = display.createWindow (800, 700);
+		EXPECT_EQ (view->attached (HostDisplay::asParent (window),
+		                           Steinberg::kPlatformTypeX11EmbedWindowID),
 		           Steinberg::kResultTrue);
 		hostFrame->runFor (20);
 		editor->copyPreset ();
 		std::string copied = editor->copyBuffer;
 		EXPECT_EQ (readWithXclip (), copied) << "while the window is open";
 		view->removed ();
+		display.destroyWindow (window);
 		return copied;
 	}
 
@@ -107,6 +79,7 @@ protected:
 	}
 
 	ClipboardProbe probe;
+	HostDisplay display;
 	ControllerHolder controller;
 	IPtr<RunLoopPlugFrame> hostFrame{owned (new RunLoopPlugFrame)};
 	myVST3Editor2* editor{nullptr};
@@ -124,9 +97,10 @@ TEST_F (ReopenedEditorClipboard, ServesTheLastCopyAcrossClosingAndReopening)
 	EXPECT_NE (second, first);
 	EXPECT_EQ (readWithXclip (), second) << "after the second window closed";
 
-	HostWindow third;
-	ASSERT_EQ (view->attached (third.parent (), Steinberg::kPlatformTypeX11EmbedWindowID),
-	           Steinberg::kResultTrue);
+	xcb_window_t third = display.createWindow (800, 700);
+	ASSERT_EQ (
+	    view->attached (HostDisplay::asParent (third), Steinberg::kPlatformTypeX11EmbedWindowID),
+	    Steinberg::kResultTrue);
 	EXPECT_EQ (readWithXclip (), second) << "while a third window is open";
 	view->removed ();
 }
