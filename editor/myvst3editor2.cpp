@@ -1,6 +1,7 @@
 // myVST3Editor2: construction, opening and the status line.
 
 #include "editor/myvst3editor2.h"
+#include "editor/x11runloop.h"
 
 #include "entry/ids.h"
 
@@ -52,6 +53,8 @@ bool PLUGIN_API myVST3Editor2::open (void* parent, const VSTGUI::PlatformType& t
 		frame = nullptr;
 		return false;
 	}
+	// Closing this window must not close VSTGUI's X connection (see x11runloop.h).
+	keepX11RunLoop ();
 	setUpFrame ();
 	setIdleRate (100);
 	return true;
