@@ -5,12 +5,14 @@
 //
 // Reading the output: one iteration is one second of audio. Compare BM_Process
 // with BM_Kernel of the same mode and width in the same run: their ratio is what
-// the road adds around the kernel.
+// the road adds around the kernel. BM_StateCheck is the check the road makes
+// after every kernel block, alone, as often as one second of audio needs it.
 
 #include "processor/again.h"
 
 #include "entry/ids.h"
 #include "kernels/spatialkernel.h"
+#include "kernels/spatialrecovery.h"
 
 #include <benchmark/benchmark.h>
 
@@ -141,6 +143,22 @@ void BM_Process (benchmark::State& state)
 	report (state);
 }
 
+void BM_StateCheck (benchmark::State& state)
+{
+	auto kernel = std::make_unique<SpatialState> ();
+	float meters[4] = {0.f, 0.5f, 0.f, 0.5f};
+	for (auto _ : state)
+	{
+		for (int32 pos = 0; pos < kSampleRate; pos += kBlockSize)
+		{
+			benchmark::DoNotOptimize (spatialBlockStayedFinite (*kernel, meters));
+			benchmark::ClobberMemory ();
+		}
+	}
+	report (state);
+}
+
+BENCHMARK (BM_StateCheck)->Unit (benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE (BM_Kernel, float)
     ->ArgName ("mode")
     ->DenseRange (0, 10)
