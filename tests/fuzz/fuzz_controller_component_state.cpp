@@ -10,6 +10,7 @@
 #include "entry/ids.h"
 #include "public.sdk/source/vst/hosting/hostclasses.h"
 #include "tests/fuzz/fuzzhost.h"
+#include "tests/fuzz/fuzzparameters.h"
 
 #include <algorithm>
 #include <cmath>
@@ -73,24 +74,12 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 		VASTOR_FUZZ_CHECK (now == expected);
 	}
 
-	// Every parameter, at its own value and at values from the input, shows as text; the
-	// SDK's list parameters would throw on an index outside their entries.
-	for (int32 index = 0; index < controller->getParameterCount (); ++index)
-	{
-		ParameterInfo info{};
-		VASTOR_FUZZ_CHECK (controller->getParameterInfo (index, info) == kResultOk);
-		const double value = controller->getParamNormalized (info.id);
-		VASTOR_FUZZ_CHECK (std::isfinite (value));
-		String128 text{};
-		VASTOR_FUZZ_CHECK (controller->getParamStringByValue (info.id, value, text) == kResultOk);
-		for (size_t field = 0; field < wholeFields; ++field)
-		{
-			float asked;
-			std::memcpy (&asked, data + field * 4, sizeof asked);
-			const tresult shown = controller->getParamStringByValue (info.id, asked, text);
-			VASTOR_FUZZ_CHECK (shown == (std::isfinite (asked) ? kResultOk : kResultFalse));
-		}
-	}
+	// Every parameter, at its own value and at the values of the input's fields, shows as
+	// text; the SDK's list parameters would throw on an index outside their entries.
+	float asked[9];
+	for (size_t field = 0; field < wholeFields; ++field)
+		std::memcpy (&asked[field], data + field * 4, sizeof (float));
+	Vastor::Fuzz::checkParametersFiniteAndShown (*controller, asked, wholeFields);
 
 	controller->terminate ();
 	controller->release ();

@@ -11,6 +11,7 @@
 #include "controller/againcontroller.h"
 #include "editor/presettext.h"
 #include "tests/fuzz/fuzzhost.h"
+#include "tests/fuzz/fuzzparameters.h"
 
 #include <cmath>
 #include <cstdint>
@@ -38,15 +39,7 @@ void checkApplied (const double (&values)[kPresetValueCount])
 	}();
 	for (int i = 0; i < kPresetValueCount; ++i)
 		controller->setParamNormalized (kPresetParamIds[i], values[i]);
-	for (int32 index = 0; index < controller->getParameterCount (); ++index)
-	{
-		ParameterInfo info{};
-		VASTOR_FUZZ_CHECK (controller->getParameterInfo (index, info) == kResultOk);
-		const double value = controller->getParamNormalized (info.id);
-		VASTOR_FUZZ_CHECK (std::isfinite (value));
-		String128 text{};
-		VASTOR_FUZZ_CHECK (controller->getParamStringByValue (info.id, value, text) == kResultOk);
-	}
+	Vastor::Fuzz::checkParametersFiniteAndShown (*controller);
 }
 
 void checkScan (const char* text)

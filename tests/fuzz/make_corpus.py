@@ -128,6 +128,25 @@ def notify_seeds():
     }
 
 
+# --- text read as parameter values ---------------------------------------------------------
+
+def text_seeds():
+    def units(text):
+        return text.encode("utf-16-le")
+    return {
+        "fifty": units("50"),
+        "list-entry": units("S->S Delay"),
+        "decibels": units("-6.02 dB"),
+        "nan": units("nan"),
+        "banana": units("banana"),
+        "inf": units("-infinity"),
+        "overflow": units("1e999"),
+        "lone-surrogate": struct.pack("<3H", 0x35, 0xDC00, 0x36),
+        "high-surrogate-at-end": struct.pack("<2H", 0x61, 0xD800),
+        "empty": b"",
+    }
+
+
 # --- preset text ---------------------------------------------------------------------------
 
 LABELS = ["Freq", "Stress", "Shape", "ZDrop", "Mix", "MidSide", "Menu"]
@@ -295,6 +314,8 @@ def main():
     for name, data in notify_seeds().items():
         write("fuzz_processor_notify", name, data)
         write("fuzz_controller_notify", name, data)
+    for name, data in text_seeds().items():
+        write("fuzz_controller_text", name, data)
     for name, data in preset_seeds().items():
         write("fuzz_preset_text", name, data)
     for name, data in process_seeds().items():
