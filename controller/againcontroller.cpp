@@ -6,6 +6,7 @@
 #include "controller/messagetext.h"
 #include "editor/againuimessagecontroller.h"
 #include "entry/ids.h"
+#include "entry/utf16text.h"
 
 #include "base/source/fstreamer.h"
 #include "base/source/fstring.h"
@@ -14,6 +15,7 @@
 #include "vstgui/lib/controls/ctextedit.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -180,6 +182,18 @@ tresult PLUGIN_API AGainController::setState (IBStream* state)
 }
 
 //------------------------------------------------------------------------
+tresult PLUGIN_API AGainController::notify (IMessage* message)
+{
+	if (!message)
+		return kInvalidArgument;
+	// As the base passes a "TextMessage" on, except that malformed text arrives empty.
+	std::string text;
+	if (textMessageText (*message, text))
+		return receiveText (text.c_str ());
+	return kResultFalse;
+}
+
+//------------------------------------------------------------------------
 tresult AGainController::receiveText (const char8* text)
 {
 	if (text)
@@ -204,19 +218,36 @@ tresult PLUGIN_API AGainController::getMidiControllerAssignment (int32 busIndex,
 tresult PLUGIN_API AGainController::getParamStringByValue (ParamID tag, ParamValue valueNormalized,
                                                            String128 string)
 {
-	return EditControllerEx1::getParamStringByValue (tag, valueNormalized, string);
+	// No parameter holds a value outside 0..1, and only such values have a text: the list
+	// parameters index their entries with it.
+	if (!string || !std::isfinite (valueNormalized))
+		return kResultFalse;
+	const ParamValue held = std::min (1., std::max (0., valueNormalized));
+	return EditControllerEx1::getParamStringByValue (tag, held, string);
 }
 
 //------------------------------------------------------------------------
 tresult PLUGIN_API AGainController::getParamValueByString (ParamID tag, TChar* string,
                                                            ParamValue& valueNormalized)
 {
-	return EditControllerEx1::getParamValueByString (tag, string, valueNormalized);
+	// Malformed UTF-16 would throw out of the SDK's conversion; a text that reads as no
+	// finite number gives no value.
+	if (!string || !isWellFormedUtf16 (string, strlen16 (string)))
+		return kResultFalse;
+	ParamValue value = 0.;
+	const tresult result = EditControllerEx1::getParamValueByString (tag, string, value);
+	if (result != kResultTrue || !std::isfinite (value))
+		return kResultFalse;
+	valueNormalized = value;
+	return result;
 }
 
 //------------------------------------------------------------------------
 tresult PLUGIN_API AGainController::setParamNormalized (ParamID tag, ParamValue value)
 {
+	// The parameter objects clamp only values they can compare: a non-finite value is not taken.
+	if (!std::isfinite (value))
+		return kResultFalse;
 	return EditControllerEx1::setParamNormalized (tag, value);
 }
 

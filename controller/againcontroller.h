@@ -38,6 +38,9 @@ public:
 	tresult PLUGIN_API initialize (FUnknown* context) SMTG_OVERRIDE;
 	tresult PLUGIN_API terminate () SMTG_OVERRIDE;
 
+	// IConnectionPoint
+	tresult PLUGIN_API notify (IMessage* message) SMTG_OVERRIDE;
+
 	// IEditController
 	tresult PLUGIN_API setComponentState (IBStream* state) SMTG_OVERRIDE;
 	tresult PLUGIN_API setState (IBStream* state) SMTG_OVERRIDE;

@@ -41,7 +41,8 @@ bool GainParameter::fromString (const TChar* string, ParamValue& normValue) cons
 {
 	String wrapper (string);
 	double decibels = 0.;
-	if (!wrapper.scanFloat (decibels, 0, true))
+	// Words that read as numbers ("nan", "inf", or "banana" from its third letter) give none.
+	if (!wrapper.scanFloat (decibels, 0, true) || !std::isfinite (decibels))
 		return false;
 
 	// The gain never exceeds 0 dB: a positive number reads as its negative.

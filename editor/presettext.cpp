@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <locale.h>
@@ -109,7 +110,15 @@ bool scanPresetText (const char* text, char (&headerWord)[kPresetHeaderWordSize]
 	int items = std::sscanf (text, "%42s %f%*s %f %*s %f %*s %f %*s %f %*s %f %*s %f %*s %f",
 	                         headerWord, &version, &values[0], &values[1], &values[2], &values[3],
 	                         &values[4], &values[5], &values[6]);
-	return items == 9 && version >= kPresetMinVersion;
+	if (items != 9 || !std::isfinite (version) || version < kPresetMinVersion)
+		return false;
+	// The scan reads "nan" and "inf" as numbers; a text that holds one is no preset.
+	for (int i = 0; i < kPresetValueCount; ++i)
+	{
+		if (!std::isfinite (values[i]))
+			return false;
+	}
+	return true;
 }
 
 //------------------------------------------------------------------------

@@ -43,7 +43,8 @@ std::size_t formatPresetText (const double (&values)[kPresetValueCount], char* o
 // Scans text as sscanf with "%42s %f%*s %f %*s %f ..." in the "C" locale: the first word into
 // headerWord, the version, then seven times a label (dropped) and a value into values[0..6].
 // values[0..valueCount) are zeroed first; valueCount must be at least kPresetValueCount.
-// True when all nine items were read and the version is at least kPresetMinVersion.
+// True when all nine items were read as finite numbers and the version is at least
+// kPresetMinVersion.
 bool scanPresetText (const char* text, char (&headerWord)[kPresetHeaderWordSize], float& version,
                      float* values, std::size_t valueCount);
 

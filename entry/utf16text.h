@@ -4,6 +4,7 @@
 
 #include "base/source/fstring.h"
 #include "pluginterfaces/base/ftypes.h"
+#include "pluginterfaces/vst/ivstmessage.h"
 
 #include <string>
 
@@ -40,6 +41,28 @@ inline bool utf16To8 (const char16* text, int32 length, uint32 codePage, std::st
 	if (!string.toMultiByte (codePage))
 		return false;
 	result = string.text8 ();
+	return true;
+}
+
+// The "Text" of a "TextMessage" as UTF-8, read as the SDK's ComponentBase::notify reads it
+// (at most 255 units), except that text which is not well-formed UTF-16 arrives empty
+// instead of throwing out of the conversion. False for a message that is no "TextMessage"
+// with a "Text".
+inline bool textMessageText (IMessage& message, std::string& utf8)
+{
+	if (!FIDStringsEqual (message.getMessageID (), "TextMessage"))
+		return false;
+	IAttributeList* attributes = message.getAttributes ();
+	TChar text[256] = {};
+	// One unit less than the buffer, so that it always ends with a zero unit.
+	if (!attributes ||
+	    attributes->getString ("Text", text, sizeof (text) - sizeof (TChar)) != kResultOk)
+		return false;
+	int32 length = 0;
+	while (text[length] != 0)
+		++length;
+	if (!utf16To8 (text, length, kCP_Utf8, utf8))
+		utf8.clear ();
 	return true;
 }
 

@@ -76,6 +76,9 @@ private:
 	// process: the last point of each queue into its field.
 	void applyParameterChanges (IParameterChanges& changes);
 	void applyParameterValue (ParamID id, ParamValue value);
+	// process: after a kernel block that left the kernel state non-finite, resets that state
+	// and replaces the block's non-finite output samples and meter values with silence.
+	void recoverFromNonFiniteBlock (ProcessData& data, float meters[4]);
 	// process: reports each meter that differs from its last sent value, then remembers all four.
 	void reportMeters (IParameterChanges* outputChanges, const float meters[4]);
 };

@@ -39,25 +39,11 @@ tresult PLUGIN_API AGain::notify (IMessage* message)
 		}
 	}
 
-	// A "TextMessage" reaches receiveText as the base would pass it, except that text which
-	// is not well-formed UTF-16 arrives empty instead of throwing out of the conversion.
-	if (FIDStringsEqual (message->getMessageID (), "TextMessage"))
-	{
-		IAttributeList* attributes = message->getAttributes ();
-		TChar text[256] = {};
-		// One unit less than the buffer, so that it always ends with a zero unit.
-		if (attributes &&
-		    attributes->getString ("Text", text, sizeof (text) - sizeof (TChar)) == kResultOk)
-		{
-			int32 length = 0;
-			while (text[length] != 0)
-				++length;
-			std::string utf8;
-			if (!utf16To8 (text, length, kCP_Utf8, utf8))
-				utf8.clear ();
-			return receiveText (utf8.c_str ());
-		}
-	}
+	// A "TextMessage" reaches receiveText as the base would pass it, except that malformed
+	// text arrives empty.
+	std::string text;
+	if (textMessageText (*message, text))
+		return receiveText (text.c_str ());
 	return kResultFalse;
 }
 

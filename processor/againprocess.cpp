@@ -4,10 +4,13 @@
 
 #include "entry/ids.h"
 #include "kernels/spatialkernel.h"
+#include "kernels/spatialrecovery.h"
 
 #include "pluginterfaces/vst/ivstparameterchanges.h"
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace Steinberg
 {
@@ -29,6 +32,40 @@ size_t channelBytes (int32 numSamples, int32 symbolicSampleSize)
 	return static_cast<size_t> (numSamples) * sampleBytes;
 }
 
+// True when the bus has its channel array and a buffer for each of its first numChannels
+// channels. A host's parameter flush may send channels without buffers.
+bool hasChannelBuffers (const AudioBusBuffers& bus, int32 numChannels)
+{
+	if (!bus.channelBuffers32)
+		return false;
+	for (int32 i = 0; i < numChannels; ++i)
+	{
+		if (!bus.channelBuffers32[i])
+			return false;
+	}
+	return true;
+}
+
+// A parameter value that a float field can hold: finite, and finite as a float.
+bool fitsFloatField (ParamValue value)
+{
+	return std::fabs (value) <= static_cast<ParamValue> (std::numeric_limits<float>::max ());
+}
+
+// Replaces every non-finite sample of the first numSamples with silence.
+template <typename Sample>
+void silenceNonFinite (Sample* samples, int32 numSamples)
+{
+	for (int32 i = 0; i < numSamples; ++i)
+	{
+		if (!std::isfinite (samples[i]))
+			samples[i] = 0;
+	}
+}
+
+// What the kernels measure for a block of silence.
+constexpr float kSilentMeters[4] = {0.f, 0.5f, 0.f, 0.5f};
+
 } // namespace
 
 //------------------------------------------------------------------------
@@ -43,8 +80,10 @@ tresult PLUGIN_API AGain::process (ProcessData& data)
 	AudioBusBuffers& in = data.inputs[0];
 	AudioBusBuffers& out = data.outputs[0];
 	const int32 numChannels = in.numChannels;
-	if (numChannels <= 0)
-		return kResultOk; // a bus without channels carries nothing to process
+	// A bus without channels, or without buffers for them, carries nothing to process.
+	if (numChannels <= 0 || !hasChannelBuffers (in, numChannels) ||
+	    !hasChannelBuffers (out, numChannels))
+		return kResultOk;
 
 	// The block's own sample size sets both the width of a channel and the kernel.
 	const size_t bytes = channelBytes (data.numSamples, data.symbolicSampleSize);
@@ -74,15 +113,16 @@ tresult PLUGIN_API AGain::process (ProcessData& data)
 				std::memcpy (outChannels[i], inChannels[i], bytes);
 		}
 	}
-	else if (data.symbolicSampleSize == kSample32)
-	{
-		processSpatial32 (meters, in.channelBuffers32, out.channelBuffers32, numChannels,
-		                  data.numSamples);
-	}
 	else
 	{
-		processSpatial64 (meters, in.channelBuffers64, out.channelBuffers64, numChannels,
-		                  data.numSamples);
+		if (data.symbolicSampleSize == kSample32)
+			processSpatial32 (meters, in.channelBuffers32, out.channelBuffers32, numChannels,
+			                  data.numSamples);
+		else
+			processSpatial64 (meters, in.channelBuffers64, out.channelBuffers64, numChannels,
+			                  data.numSamples);
+		if (!spatialBlockStayedFinite (kernel, meters))
+			recoverFromNonFiniteBlock (data, meters);
 	}
 
 	reportMeters (data.outputParameterChanges, meters);
@@ -113,6 +153,9 @@ void AGain::applyParameterChanges (IParameterChanges& changes)
 //------------------------------------------------------------------------
 void AGain::applyParameterValue (ParamID id, ParamValue value)
 {
+	// A value that is no number, or none a float field can hold, is not taken.
+	if (!fitsFloatField (value))
+		return;
 	switch (id)
 	{
 		case kWidenId:
@@ -173,6 +216,31 @@ void AGain::reportMeters (IParameterChanges* outputChanges, const float meters[4
 	// Remembered even when nothing could be sent: an unsent value is not retried.
 	for (int32 k = 0; k < 4; ++k)
 		sentMeterValues[k] = meters[k];
+}
+
+//------------------------------------------------------------------------
+void AGain::recoverFromNonFiniteBlock (ProcessData& data, float meters[4])
+{
+	// The next block starts from the state of a new processor, so finite input
+	// gives finite output again.
+	resetSpatialState (kernel);
+
+	// This block keeps what it computed before the bad sample; nothing non-finite leaves it.
+	AudioBusBuffers& out = data.outputs[0];
+	const int32 written = data.inputs[0].numChannels < 2 ? 1 : 2;
+	for (int32 i = 0; i < written; ++i)
+	{
+		if (data.symbolicSampleSize == kSample32)
+			silenceNonFinite (out.channelBuffers32[i], data.numSamples);
+		else
+			silenceNonFinite (out.channelBuffers64[i], data.numSamples);
+	}
+	for (int32 k = 0; k < 4; ++k)
+	{
+		if (!std::isfinite (meters[k]))
+			meters[k] = kSilentMeters[k];
+		meterValues[k] = meters[k];
+	}
 }
 
 //------------------------------------------------------------------------

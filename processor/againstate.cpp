@@ -4,6 +4,8 @@
 
 #include "base/source/fstreamer.h"
 
+#include <cmath>
+
 namespace Steinberg
 {
 namespace Vst
@@ -37,13 +39,15 @@ tresult PLUGIN_API AGain::setState (IBStream* state)
 
 	IBStreamer streamer (state, kLittleEndian);
 	// Each field is applied as soon as it is read whole; a short stream stops at the
-	// first incomplete field and leaves it and all after it as they were.
+	// first incomplete field and leaves it and all after it as they were. A field that
+	// holds no finite number is passed over and keeps its value.
 	auto readInto = [&] (float& field)
 	{
 		float value = 0.f;
 		if (!streamer.readFloat (value))
 			return false;
-		field = value;
+		if (std::isfinite (value))
+			field = value;
 		return true;
 	};
 

@@ -71,7 +71,12 @@ TEST (GainParameter, ReadsDecibelTextAsGain)
 TEST (GainParameter, RejectsTextWithoutANumber)
 {
 	auto parameter = Steinberg::owned (new GainParameter (0, 1));
-	for (const TChar* text : {STR16 ("abc"), STR16 ("-oo"), STR16 ("")})
+	// The scan reads "nan" and "inf" (also inside a word) and overflowing numbers as numbers
+	// that are not finite; none gives a value, and neither does malformed UTF-16.
+	static const char16_t loneSurrogate[] = {u'a', 0xDC00, 0};
+	for (const TChar* text : {STR16 ("abc"), STR16 ("-oo"), STR16 (""), STR16 ("banana"),
+	                          STR16 ("nan"), STR16 ("-NaN dB"), STR16 ("inf"), STR16 ("-infinity"),
+	                          STR16 ("1e999"), reinterpret_cast<const TChar*> (loneSurrogate)})
 	{
 		ParamValue value = 0.25;
 		EXPECT_FALSE (parameter->fromString (text, value));

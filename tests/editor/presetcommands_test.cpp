@@ -4,6 +4,7 @@
 #include "editor/clipboard.h"
 #include "editor/editortags.h"
 #include "editor/myvst3editor2.h"
+#include "editor/presettext.h"
 
 #include "clipboardtesthelpers.h"
 #include "editortestsupport.h"
@@ -424,6 +425,43 @@ TEST_F (PresetCommands, PasteOfATextThatDoesNotParseKeepsItButAppliesNothing)
 	EXPECT_FALSE (editor->pastePreset ());
 	expectNothingApplied ();
 	EXPECT_STREQ (editor->textBuffer, text.c_str ());
+}
+
+// The scan reads these words as numbers; a text with one in place of any value is no preset,
+// whether pasted or loaded, and what the controller holds stays a number that copies as one.
+TEST_F (PresetCommands, ValuesThatAreNoFiniteNumberMakeNoPreset)
+{
+	const char* const lines[] = {
+	    "Freq 0.2000000000", "Stress 0.0000000000",  "Shape 0.0000000000", "ZDrop 0.0000000000",
+	    "Mix 0.0000000000",  "MidSide 0.0000000000", "Menu 0.0000000000"};
+	const char* const numbers[] = {"nan", "-inf", "infinity", "NAN(123)", "1e39"};
+	buildWindow ();
+	for (const char* line : lines)
+	{
+		for (const char* number : numbers)
+		{
+			const std::string label (line, std::strchr (line, ' '));
+			SCOPED_TRACE (label + " " + number);
+			const std::string text = replaced (kExampleText, line, (label + " " + number).c_str ());
+			for (ParamID id : kOrder)
+				controller->setParamNormalized (id, kUntouched);
+			handler.edits.clear ();
+
+			TextClipboard::shared ().setText (text.c_str (), nullptr);
+			button (kPastePresetTag, 1.f);
+			EXPECT_EQ (statusShown (), "Paste Failed");
+			expectNothingApplied ();
+
+			writeFile (file ("non-finite.vxr"), presetFileBytes (text.c_str ()));
+			setPath (file ("non-finite.vxr"));
+			editor->loadPresetFile ();
+			expectNothingApplied ();
+		}
+	}
+	editor->copyPreset ();
+	EXPECT_EQ (std::string (editor->copyBuffer),
+	           "Vastor 020000\nFreq 0.4000000000\nStress 0.4000000000\nShape 0.4000000000\n"
+	           "ZDrop 0.4000000000\nMix 0.4000000000\nMidSide 0.4000000000\nMenu 0.4000000000\n");
 }
 
 TEST_F (PresetCommands, PasteRefusesAClipboardTextOf10000Bytes)

@@ -1,14 +1,18 @@
 // Fuzz target: the controller's setComponentState on arbitrary bytes (the
 // processor's state as the host hands it over). Checks the result code, that
 // every whole field read reaches its parameter (clamped to 0..1 by the
-// parameter object, the Bypass integer as 1 when not 0) and that the
-// parameters of the fields not read keep their values.
+// parameter object, the Bypass integer as 1 when not 0) unless it holds no
+// finite number, that the parameters of the other fields keep their values, and
+// that afterwards every parameter holds a finite value whose display text (and
+// that of any value the host may ask about) can be had without a throw.
 
 #include "controller/againcontroller.h"
 #include "entry/ids.h"
 #include "public.sdk/source/vst/hosting/hostclasses.h"
 #include "tests/fuzz/fuzzhost.h"
+#include "tests/fuzz/fuzzparameters.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -22,11 +26,6 @@ namespace
 
 constexpr ParamID kFieldIds[9] = {kWidenId,   kFreqId,      kColorId, kFocusId, kBypassId,
                                   kDynamicId, kCheckMonoId, kModeId,  kSizeId};
-
-bool sameValue (double a, double b)
-{
-	return (std::isnan (a) && std::isnan (b)) || a == b;
-}
 
 } // namespace
 
@@ -42,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
 	VASTOR_FUZZ_CHECK (controller->setComponentState (nullptr) == kResultFalse);
 	for (int i = 0; i < 9; ++i)
-		VASTOR_FUZZ_CHECK (sameValue (controller->getParamNormalized (kFieldIds[i]), before[i]));
+		VASTOR_FUZZ_CHECK (controller->getParamNormalized (kFieldIds[i]) == before[i]);
 
 	Vastor::Fuzz::ByteStream stream (data, size);
 	tresult result = controller->setComponentState (&stream);
@@ -54,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 		double now = controller->getParamNormalized (kFieldIds[i]);
 		if (i >= wholeFields)
 		{
-			VASTOR_FUZZ_CHECK (sameValue (now, before[i]));
+			VASTOR_FUZZ_CHECK (now == before[i]);
 			continue;
 		}
 		uint32_t bits = static_cast<uint32_t> (data[i * 4]) |
@@ -70,16 +69,17 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 		{
 			float f;
 			std::memcpy (&f, &bits, sizeof f);
-			expected = f;
-			if (expected > 1.0)
-				expected = 1.0;
-			else if (expected < 0.0)
-				expected = 0.0;
+			expected = std::isfinite (f) ? std::min (1.0, std::max (0.0, double (f))) : before[i];
 		}
-		// A NaN in the stream: the parameter object's choice; only that it did not crash.
-		if (!std::isnan (expected))
-			VASTOR_FUZZ_CHECK (now == expected);
+		VASTOR_FUZZ_CHECK (now == expected);
 	}
+
+	// Every parameter, at its own value and at the values of the input's fields, shows as
+	// text; the SDK's list parameters would throw on an index outside their entries.
+	float asked[9];
+	for (size_t field = 0; field < wholeFields; ++field)
+		std::memcpy (&asked[field], data + field * 4, sizeof (float));
+	Vastor::Fuzz::checkParametersFiniteAndShown (*controller, asked, wholeFields);
 
 	controller->terminate ();
 	controller->release ();

@@ -2,12 +2,16 @@
 // editor takes a loaded file or a pasted text (up to its first zero byte, at
 // most 9,999 bytes). Checks: the scan keeps the first word within its buffer
 // and leaves the value slots past the seventh at zero; a valid scan has a
-// version of at least 10000 and its values survive formatting and scanning
-// again; the product word test, the file name and the file bytes agree with
-// straightforward computations; bounded copies never write past their buffer.
+// finite version of at least 10000 and seven finite values, which survive
+// formatting and scanning again and, applied to a controller as the editor
+// applies them, leave every parameter finite and showing as text; the product
+// word test, the file name and the file bytes agree with straightforward
+// computations; bounded copies never write past their buffer.
 
+#include "controller/againcontroller.h"
 #include "editor/presettext.h"
 #include "tests/fuzz/fuzzhost.h"
+#include "tests/fuzz/fuzzparameters.h"
 
 #include <cmath>
 #include <cstdint>
@@ -15,12 +19,28 @@
 #include <string>
 #include <vector>
 
+using namespace Steinberg;
 using namespace Steinberg::Vst;
 
 namespace
 {
 
 constexpr char kCanary = '\x5A';
+
+// The values set on a controller as the editor applies a preset: afterwards every parameter
+// holds a finite value and shows it as text.
+void checkApplied (const double (&values)[kPresetValueCount])
+{
+	static AGainController* controller = []
+	{
+		auto* c = new AGainController;
+		c->initialize (nullptr);
+		return c;
+	}();
+	for (int i = 0; i < kPresetValueCount; ++i)
+		controller->setParamNormalized (kPresetParamIds[i], values[i]);
+	Vastor::Fuzz::checkParametersFiniteAndShown (*controller);
+}
 
 void checkScan (const char* text)
 {
@@ -37,16 +57,16 @@ void checkScan (const char* text)
 	if (!valid)
 		return;
 	VASTOR_FUZZ_CHECK (std::memchr (headerWord, 0, sizeof headerWord) != nullptr);
-	VASTOR_FUZZ_CHECK (version >= 10000.f);
+	VASTOR_FUZZ_CHECK (std::isfinite (version) && version >= 10000.f);
 
-	// Values that print as numbers come back from their own text within its ten decimals.
+	// The values come back from their own text within its ten decimals.
 	double asDouble[kPresetValueCount];
 	for (int i = 0; i < kPresetValueCount; ++i)
 	{
-		if (!std::isfinite (values[i]))
-			return;
+		VASTOR_FUZZ_CHECK (std::isfinite (values[i]));
 		asDouble[i] = values[i];
 	}
+	checkApplied (asDouble);
 	static char formatted[kPresetTextSize];
 	std::size_t length = formatPresetText (asDouble, formatted, sizeof formatted);
 	VASTOR_FUZZ_CHECK (length > 0 && length < sizeof formatted && formatted[length] == 0);

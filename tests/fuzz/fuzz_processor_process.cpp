@@ -2,18 +2,23 @@
 // host may legally vary: the requested bus arrangements (the buffers then follow
 // what the processor accepted), sample rate, block size limit and 32- or 64-bit
 // samples from setupProcessing, block lengths up to that limit, parameter
-// queues of any id with any number of points (also queues that are missing or
+// queues of any id with any number of points and any value (NaN, infinities and
+// doubles beyond a float's range included; also queues that are missing or
 // refuse reads, and output lists that refuse queues), silence flags, in-place
-// buffers, flush calls without buses, events, and any audio. Between blocks it
-// may restore an arbitrary state stream (so parameters outside 0..1, NaNs
-// included, reach the kernels) or deactivate and set up again. The first
+// buffers, flush calls without buses, buses whose channel arrays or channel
+// pointers are null, events, and any audio (NaN and infinite samples included).
+// Between blocks it may restore an arbitrary state stream (so parameters outside
+// 0..1 reach the kernels) or deactivate and set up again. The first
 // arrangement request also goes to the processor before initialize and after
 // terminate, when it has no buses.
 // Checks: process answers kResultOk and reports at most one point at offset 0
-// for each of the four meter ids, none of them NaN; a block without a bus
-// touches no audio and reports nothing; a silent block passes its flags on,
-// clears separate outputs, keeps in-place ones and reports nothing; otherwise
-// the output flags are cleared, and a bypassed block outputs its exact input.
+// for each of the four meter ids, each finite; no parameter field of the
+// processor ever holds a non-finite value; a block without a bus or without
+// channel buffers touches no audio and reports nothing; a silent block passes
+// its flags on, clears separate outputs, keeps in-place ones and reports
+// nothing; otherwise the output flags are cleared, a bypassed block outputs its
+// exact input, and a processed block of finite samples with parameters within
+// 0..1 outputs finite samples, whatever earlier blocks carried.
 //
 // Input: a set-up (see readSetup), then operations until the input ends.
 
@@ -83,9 +88,9 @@ constexpr int kIdCount = sizeof (kIds) / sizeof (kIds[0]);
 // Normalized values a host sends: a grid over 0..1 and the points where switches and modes turn.
 ParamValue readValue (FuzzReader& in)
 {
-	static const ParamValue kSpecial[] = {0.,   0.5, 1.,   0.5000001, 0.4999999,
-	                                      0.1,  0.3, 0.95, 0.9999999, 0.50000000000000011,
-	                                      0.05, 0.99};
+	static const ParamValue kSpecial[] = {
+	    0.,   0.5,  1.,  0.5000001, 0.4999999, 0.1,  0.3, 0.95, 0.9999999, 0.50000000000000011,
+	    0.05, 0.99, NAN, INFINITY,  -INFINITY, 1e300};
 	uint16_t v = in.u16 ();
 	if (v >= 0xFF00)
 		return kSpecial[v % (sizeof (kSpecial) / sizeof (kSpecial[0]))];
@@ -165,6 +170,8 @@ public:
 		bool flush = (flags & 0x0E) == 0x0E; // no buses at all, as in a parameter flush
 		bool noInputBus = (flags & 0x0E) == 0x0C;
 		bool noOutputBus = (flags & 0x0E) == 0x0A;
+		// Channels without buffers: null channel arrays (in place) or null channel pointers.
+		bool noBuffers = (flags & 0x0E) == 0x06;
 		bool withInputChanges = !(flags & 0x10);
 		bool withOutputChanges = !(flags & 0x20);
 		bool withEvents = flags & 0x40;
@@ -208,7 +215,13 @@ public:
 		outputBus.numChannels = outChannels;
 		outputBus.silenceFlags =
 		    in.u8 () & ((1u << outChannels) - 1); // stale flags the processor must set
-		if (wide)
+		Sample32* nullChannels[2]{};
+		if (noBuffers)
+		{
+			inputBus.channelBuffers32 = inPlace ? nullptr : nullChannels;
+			outputBus.channelBuffers32 = inPlace ? nullptr : nullChannels;
+		}
+		else if (wide)
 		{
 			inputBus.channelBuffers64 = inPtr64;
 			outputBus.channelBuffers64 = outPtr64;
@@ -239,6 +252,7 @@ public:
 
 		VASTOR_FUZZ_CHECK (processor.process (data) == kResultOk);
 		checkMeterReport (outputChanges);
+		checkParameterFields ();
 
 		// What the block must have done to the audio, channel by channel.
 		size_t bytes = static_cast<size_t> (data.numSamples) * (wide ? 8 : 4);
@@ -249,9 +263,9 @@ public:
 		auto original = [&] (int32 c) -> const void*
 		{ return wide ? (const void*)before64[c].data () : before32[c].data (); };
 		static const uint8_t zeros[kMaxBlockLimit * 8] = {};
-		if (data.numInputs == 0 || data.numOutputs == 0)
+		if (data.numInputs == 0 || data.numOutputs == 0 || noBuffers)
 		{
-			// No bus: nothing is touched and nothing reported.
+			// No bus, or no buffers: nothing is touched and nothing reported.
 			VASTOR_FUZZ_CHECK (outputChanges.count == 0);
 			VASTOR_FUZZ_CHECK (outputBus.silenceFlags == staleFlags);
 			for (int32 c = 0; c < inChannels; ++c)
@@ -279,6 +293,18 @@ public:
 			{
 				for (int32 c = 0; c < inChannels; ++c)
 					VASTOR_FUZZ_CHECK (std::memcmp (output (c), original (c), bytes) == 0);
+			}
+			// Processed: finite samples in give finite samples out, also right after a block
+			// that carried NaNs or infinities, while the parameters stay within 0..1.
+			else if (parametersWithinRange ())
+			{
+				for (int32 c = 0; c < inChannels; ++c)
+				{
+					if (!allFinite (original (c), numSamples))
+						return;
+				}
+				for (int32 c = 0; c < inChannels; ++c)
+					VASTOR_FUZZ_CHECK (allFinite (output (c), numSamples));
 			}
 		}
 	}
@@ -391,6 +417,38 @@ private:
 		}
 	}
 
+	bool allFinite (const void* samples, int32 numSamples) const
+	{
+		for (int32 i = 0; i < numSamples; ++i)
+		{
+			const bool finite = setup.symbolicSampleSize == kSample64
+			                        ? std::isfinite (static_cast<const double*> (samples)[i])
+			                        : std::isfinite (static_cast<const float*> (samples)[i]);
+			if (!finite)
+				return false;
+		}
+		return true;
+	}
+
+	void checkParameterFields () const
+	{
+		for (float value :
+		     {processor.fWiden, processor.fFreq, processor.fColor, processor.fFocus,
+		      processor.fDynamic, processor.fCheckMono, processor.fMode, processor.fSize})
+			VASTOR_FUZZ_CHECK (std::isfinite (value));
+	}
+
+	bool parametersWithinRange () const
+	{
+		for (float value : {processor.fWiden, processor.fFreq, processor.fColor, processor.fFocus,
+		                    processor.fDynamic, processor.fCheckMono, processor.fMode})
+		{
+			if (!(value >= 0.f && value <= 1.f))
+				return false;
+		}
+		return true;
+	}
+
 	void checkMeterReport (ParamChanges& report)
 	{
 		VASTOR_FUZZ_CHECK (report.count <= 4);
@@ -400,7 +458,7 @@ private:
 			VASTOR_FUZZ_CHECK (queue.id >= kInLevelLId && queue.id <= kTrafoLevelRId);
 			VASTOR_FUZZ_CHECK (queue.count == 1);
 			VASTOR_FUZZ_CHECK (queue.offsets[0] == 0);
-			VASTOR_FUZZ_CHECK (!std::isnan (queue.values[0]));
+			VASTOR_FUZZ_CHECK (std::isfinite (queue.values[0]));
 		}
 	}
 

@@ -1,11 +1,13 @@
 // Fuzz target: the processor's setState on arbitrary bytes, then getState.
 // Checks that every whole field read is applied (the Bypass integer as 1 when
-// positive, else 0), that the rest keeps its previous value, and the result codes.
+// positive, else 0) unless it holds no finite number, that the rest keeps its
+// previous value, and the result codes.
 
 #include "processor/again.h"
 #include "public.sdk/source/vst/hosting/hostclasses.h"
 #include "tests/fuzz/fuzzhost.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -62,8 +64,11 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 		uint8_t bypass[4] = {0, 0, 0, 0};
 		if (field < wholeFields)
 		{
-			expected = &data[field * 4];
-			if (field == kBypassField)
+			float value = 0.f;
+			std::memcpy (&value, &data[field * 4], sizeof value); // little-endian machine
+			if (field != kBypassField && std::isfinite (value))
+				expected = &data[field * 4];
+			else if (field == kBypassField)
 			{
 				int32_t v = static_cast<int32_t> (static_cast<uint32_t> (data[16]) |
 				                                  (static_cast<uint32_t> (data[17]) << 8) |

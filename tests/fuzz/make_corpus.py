@@ -122,6 +122,28 @@ def notify_seeds():
         "null-then-text": b"\x00" + text,
         "no-id": bytes([255, 1]) + string_attribute(1, "abc"),
         "mixed": binary + text + b"\x00",
+        "text-lone-surrogate": bytes([1, 1]) + bytes([1, 2]) + u16(2) + u16(0x61) + u16(0xDC00),
+        "text-broken-pair": bytes([1, 1]) + bytes([1, 2]) + u16(3) + u16(0xD800) + u16(0x62)
+        + u16(0xDC00),
+    }
+
+
+# --- text read as parameter values ---------------------------------------------------------
+
+def text_seeds():
+    def units(text):
+        return text.encode("utf-16-le")
+    return {
+        "fifty": units("50"),
+        "list-entry": units("S->S Delay"),
+        "decibels": units("-6.02 dB"),
+        "nan": units("nan"),
+        "banana": units("banana"),
+        "inf": units("-infinity"),
+        "overflow": units("1e999"),
+        "lone-surrogate": struct.pack("<3H", 0x35, 0xDC00, 0x36),
+        "high-surrogate-at-end": struct.pack("<2H", 0x61, 0xD800),
+        "empty": b"",
     }
 
 
@@ -149,6 +171,7 @@ def preset_seeds():
         "out-of-range": preset_text([1.5, -0.5, 2, 0, 1, 1, 3]),
         "long-header": ("V" * 60 + " 020000\n").encode("ascii") + preset_text(values)[14:],
         "late-word": b"              Vastor 020000\n" + preset_text(values)[14:],
+        "non-finite": preset_text([0.2, float("nan"), 0, 0, float("inf"), 0, -float("inf")]),
         "empty": b"",
     }
 
@@ -179,7 +202,8 @@ def value(v):
 
 
 def block(samples, changes=(), channels=2, audio=2, flags=0, silence=0, fail_id=None):
-    # flags: 0x01 in place, 0x0E flush, 0x0C no input bus, 0x0A no output bus,
+    # flags: 0x01 in place, 0x0E flush, 0x0C no input bus, 0x0A no output bus, 0x06 channels
+    # without buffers (with 0x01: null channel arrays, else null channel pointers),
     # 0x10 no input changes, 0x20 no output changes, 0x40 events, 0x80 silent.
     data = bytes([40]) + u16(samples) + bytes([flags])
     if not flags & 0x10:
@@ -253,6 +277,23 @@ def process_seeds():
     odd += block(128, flags=0x10)
     seeds["state-out-of-range"] = odd
 
+    bad = setup(limit=256)
+    for k in range(11):
+        bad += block(64, [("mode", [(0, k / 10)]), ("widen", [(0, 0.6)]), ("color", [(0, 0.01)])],
+                     audio=6)
+        bad += block(64, audio=2)
+    bad += block(256, audio=3)
+    bad += block(256, audio=2)
+    seeds["non-finite-then-finite"] = bad
+
+    no_buffers = setup(wide=True, limit=64)
+    no_buffers += block(0, [("bypass", [(0, 1.0)])], flags=0x06)
+    no_buffers += block(0, [("widen", [(0, 0.3)])], flags=0x07)
+    no_buffers += block(64, flags=0x06 | 0x80, silence=1)
+    no_buffers += block(64, [("bypass", [(0, 0.0)])], flags=0x07)
+    no_buffers += block(64)
+    seeds["no-buffers"] = no_buffers
+
     again = setup(limit=256)
     again += block(256, [("mode", [(0, 0.6)])])
     again += bytes([0]) + setup(wide=True, arr_in="left", arr_out="centre", limit=2048, rate=22050)
@@ -272,6 +313,9 @@ def main():
         write("fuzz_controller_state", name, data)
     for name, data in notify_seeds().items():
         write("fuzz_processor_notify", name, data)
+        write("fuzz_controller_notify", name, data)
+    for name, data in text_seeds().items():
+        write("fuzz_controller_text", name, data)
     for name, data in preset_seeds().items():
         write("fuzz_preset_text", name, data)
     for name, data in process_seeds().items():

@@ -1,8 +1,9 @@
 // The real-time guard: the allocation and lock counter itself (every allocation
 // and locking entry point it claims to see, only on the armed thread), and
 // AGain::process on the paths the processing loop test leaves out (mono buses,
-// blocks without buses, restored states that select no mode or hold NaNs),
-// which must allocate, free and lock nothing either.
+// blocks without buses, restored states that select no mode or hold NaNs, a NaN
+// sample that resets the kernel state), which must allocate, free and lock nothing
+// either.
 
 #include "tests/processor/processortesthelpers.h"
 #include "tests/support/allocationcounter.h"
@@ -250,7 +251,12 @@ TEST (RtGuard, ProcessOnMonoBusesFlushesAndRestoredOddValuesAllocatesAndLocksNot
 	flush.data.outputs = nullptr;
 
 	const float nan = std::numeric_limits<float>::quiet_NaN ();
-	// Mode 1.5 and -0.3 select no mode; NaNs and huge lengths reach every delay step.
+	// A NaN sample leaves the kernel state non-finite, and its reset must not allocate either.
+	TestBlock<float> poisoned (128, 1);
+	poisoned.fillInputs (0.25f);
+	poisoned.inputs[0][5] = nan;
+	// Mode 1.5 and -0.3 select no mode; NaNs in a state are not taken; huge lengths reach
+	// every delay step.
 	const std::vector<std::vector<uint8_t>> states = {
 	    stateWith (0.5f, 0.5f, 1.5f), stateWith (0.5f, 0.5f, -0.3f), stateWith (nan, nan, nan),
 	    stateWith (1e9f, 1e9f, 0.5f), stateWith (1e9f, 1e9f, 0.9f),  stateWith (-1e9f, 3e38f, 0.f)};
@@ -271,14 +277,16 @@ TEST (RtGuard, ProcessOnMonoBusesFlushesAndRestoredOddValuesAllocatesAndLocksNot
 		{
 			block.clearChanges ();
 			flush.clearChanges ();
+			poisoned.clearChanges ();
 			processed += gain->process (block.data) == kResultOk;
 			processed += gain->process (flush.data) == kResultOk;
+			processed += gain->process (poisoned.data) == kResultOk;
 		}
 		allocations += counter.count ();
 		frees += counter.frees ();
 		locks += counter.locks ();
 	}
-	EXPECT_EQ (processed, static_cast<int32> (states.size ()) * 6);
+	EXPECT_EQ (processed, static_cast<int32> (states.size ()) * 9);
 	EXPECT_EQ (allocations, 0u);
 	EXPECT_EQ (frees, 0u);
 	EXPECT_EQ (locks, 0u);

@@ -28,6 +28,10 @@ struct TestBlock
 	{
 		for (int32 i = 0; i < numChannels; ++i)
 		{
+			// A host hands over real buffers also for a block of no samples; storage of
+			// their own keeps these from being null.
+			inputs[i].reserve (1);
+			outputs[i].reserve (1);
 			inPtrs.push_back (inputs[i].data ());
 			outPtrs.push_back (inPlace ? inputs[i].data () : outputs[i].data ());
 		}

@@ -1,0 +1,58 @@
+// Fuzz target: text that a host passes on from a user, as the controller turns it
+// into values: getParamValueByString for every parameter and GainParameter's
+// fromString, on arbitrary UTF-16 units (lone surrogates, words the scan reads as
+// numbers, overflowing numbers). Checks that nothing throws and that a value, when
+// one is given, is finite; a refusal leaves the output untouched.
+//
+// Input: the text as little-endian UTF-16 units, up to the first zero unit.
+
+#include "controller/againcontroller.h"
+#include "controller/gainparameter.h"
+#include "tests/fuzz/fuzzhost.h"
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+	static AGainController* controller = []
+	{
+		auto* c = new AGainController;
+		c->initialize (nullptr);
+		return c;
+	}();
+	static GainParameter* gain = new GainParameter (0, 1);
+
+	std::u16string text;
+	for (size_t i = 0; i + 1 < size && text.size () < 300; i += 2)
+	{
+		const char16_t unit = static_cast<char16_t> (data[i] | (data[i + 1] << 8));
+		if (unit == 0)
+			break;
+		text.push_back (unit);
+	}
+	auto* string = reinterpret_cast<TChar*> (text.data ());
+
+	constexpr ParamValue kUntouched = -7.;
+	for (int32 index = 0; index < controller->getParameterCount (); ++index)
+	{
+		ParameterInfo info{};
+		VASTOR_FUZZ_CHECK (controller->getParameterInfo (index, info) == kResultOk);
+		ParamValue value = kUntouched;
+		if (controller->getParamValueByString (info.id, string, value) == kResultTrue)
+			VASTOR_FUZZ_CHECK (std::isfinite (value));
+		else
+			VASTOR_FUZZ_CHECK (value == kUntouched);
+	}
+
+	ParamValue value = kUntouched;
+	if (gain->fromString (string, value))
+		VASTOR_FUZZ_CHECK (std::isfinite (value));
+	else
+		VASTOR_FUZZ_CHECK (value == kUntouched);
+	return 0;
+}
