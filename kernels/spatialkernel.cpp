@@ -218,17 +218,95 @@ struct Working
 };
 
 //------------------------------------------------------------------------
-// One sample of mode Mode: L, R and the mid signal m in, the results A and B out.
+// A block runs in stretches of up to kStretch samples, each in two passes: the
+// filter pass runs every recursive filter of the mode over the stretch, the mix
+// pass forms the delay steps, the results, the outputs and the meters. The
+// filter pass thus holds only the feedback loops, so their few dependent
+// operations set its pace, and the mix pass holds no feedback loop at all.
+constexpr int32_t kStretch = 64;
+
+constexpr bool filtersMid (int mode)
+{
+	return mode >= 0 && mode <= 6;
+}
+constexpr bool filtersRight (int mode)
+{
+	return mode == 7 || mode == 9;
+}
+constexpr bool usesAllpass (int mode)
+{
+	return mode == 1 || mode == 10;
+}
+
+// What the filter pass leaves for the mix pass: the low band of the mid signal
+// (modes 0 to 6) or of L (modes 7 to 10), that of R and the allpass output.
+struct FilteredStretch
+{
+	float low[kStretch];
+	float lowRight[kStretch];
+	float allpass[kStretch];
+	float gain[kStretch];
+};
+
+constexpr bool usesOscillator (int mode)
+{
+	return mode == 3 || mode == 4;
+}
+
+// The oscillator's gains for n samples, in a pass of their own: the sine is a
+// library call, which would otherwise spill the other passes' running values.
+inline void oscillatorStretch (float& phase, const BlockSetup& b, int32_t n, FilteredStretch& out)
+{
+	float p = phase;
+	for (int32_t i = 0; i < n; ++i)
+		out.gain[i] = oscillatorStep (p, b.lfoIncrement, b.lfoDepth);
+	phase = p;
+}
+
+// The filter pass of mode Mode over n samples; the offset flips every sample,
+// also when no mode runs.
+template <int Mode, typename Sample>
+void filterStretch (Working& w, SampleOffset& offset, const Sample* inL, const Sample* inR,
+                    int32_t n, FilteredStretch& out)
+{
+	// Local copies, which the stores into `out` cannot alias, stay in registers.
+	const SectionCoeffs c = w.lpCoeffs;
+	SectionState a = w.lpStateA;
+	SectionState b = w.lpStateB;
+	AllpassState ap = w.apState;
+	SampleOffset o = offset;
+	for (int32_t i = 0; i < n; ++i)
+	{
+		o.value = -o.value;
+		if constexpr (Mode != kNoMode)
+		{
+			const float x =
+			    filtersMid (Mode) ? midSignal (inL[i], inR[i]) : static_cast<float> (inL[i]);
+			const CrossoverBands bands = crossoverStep (c, a, x, o);
+			out.low[i] = bands.low;
+			if constexpr (usesAllpass (Mode))
+				out.allpass[i] = allpassStep (w.apCoeff, ap, bands.high, o);
+			if constexpr (filtersRight (Mode))
+				out.lowRight[i] = crossoverStep (c, b, static_cast<float> (inR[i]), o).low;
+		}
+	}
+	w.lpStateA = a;
+	w.lpStateB = b;
+	w.apState = ap;
+	offset = o;
+}
+
+// One sample of mode Mode after its filters: L, R, the mid signal m and the
+// stretch's filter outputs at index i in, the results A and B out.
 template <int Mode>
-inline void modeStep (Working& s, const BlockSetup& b, double antiDenormal, float L, float R,
-                      float m, float& A, float& B)
+inline void mixStep (Working& s, const BlockSetup& b, const FilteredStretch& f, int32_t i, float L,
+                     float R, float m, float& A, float& B)
 {
 	const float M = b.amount;
 	if constexpr (Mode <= 6)
 	{
-		const CrossoverBands mid = crossoverStep (s.lpCoeffs, s.lpStateA, m, antiDenormal);
-		const float y = mid.low;
-		const float h = mid.high;
+		const float y = f.low[i];
+		const float h = m - y;
 		if constexpr (Mode == 0)
 		{
 			const float d = singleTapStep (s.cursor (), h, b.spreadLength);
@@ -237,9 +315,8 @@ inline void modeStep (Working& s, const BlockSetup& b, double antiDenormal, floa
 		}
 		else if constexpr (Mode == 1)
 		{
-			const float ap = allpassStep (s.apCoeff, s.apState, h, antiDenormal);
 			singleTapStep (s.cursor (), h, b.phaseLength);
-			A = (ap + y) * M + b.dry * m;
+			A = (f.allpass[i] + y) * M + b.dry * m;
 			B = m;
 		}
 		else if constexpr (Mode == 2)
@@ -250,13 +327,13 @@ inline void modeStep (Working& s, const BlockSetup& b, double antiDenormal, floa
 		}
 		else if constexpr (Mode == 3)
 		{
-			const float g = oscillatorStep (s.lfoPhase, b.lfoIncrement, b.lfoDepth);
+			const float g = f.gain[i];
 			A = (g * h + y) * M + b.dry * m;
 			B = ((1.f - g * 0.5f) * 2.f * h + y) * M + b.dry * m;
 		}
 		else if constexpr (Mode == 4)
 		{
-			const float g = oscillatorStep (s.lfoPhase, b.lfoIncrement, b.lfoDepth);
+			const float g = f.gain[i];
 			A = (g * y + h) * M + b.dry * m;
 			B = ((1.f - g * 0.5f) * 2.f * y + h) * M + b.dry * m;
 		}
@@ -275,39 +352,71 @@ inline void modeStep (Working& s, const BlockSetup& b, double antiDenormal, floa
 	}
 	else
 	{
-		const CrossoverBands left = crossoverStep (s.lpCoeffs, s.lpStateA, L, antiDenormal);
+		const float yL = f.low[i];
+		const float hL = L - yL;
 		if constexpr (Mode == 7)
 		{
-			const CrossoverBands right = crossoverStep (s.lpCoeffs, s.lpStateB, R, antiDenormal);
-			singleTapStep (s.cursor (), left.high, b.phaseLength);
-			A = L + b.sideGain * right.high;
-			B = R + b.sideGain * left.high;
+			const float hR = R - f.lowRight[i];
+			singleTapStep (s.cursor (), hL, b.phaseLength);
+			A = L + b.sideGain * hR;
+			B = R + b.sideGain * hL;
 		}
 		else if constexpr (Mode == 8)
 		{
-			const float d = singleTapStep (s.cursor (), left.high, b.delayLength);
-			A = (left.low + d) * M + b.dry * L;
+			const float d = singleTapStep (s.cursor (), hL, b.delayLength);
+			A = (yL + d) * M + b.dry * L;
 			B = R;
 		}
 		else if constexpr (Mode == 9)
 		{
-			const CrossoverBands right = crossoverStep (s.lpCoeffs, s.lpStateB, R, antiDenormal);
-			const AmbientTaps taps =
-			    ambientStep (s.cursor (), left.high, right.high, b.ambientSpacing);
+			const float hR = R - f.lowRight[i];
+			const AmbientTaps taps = ambientStep (s.cursor (), hL, hR, b.ambientSpacing);
 			A = L + b.widenAmount * taps.left;
 			B = R + b.widenAmount * taps.right;
 		}
 		else // Mode 10
 		{
-			const float ap = allpassStep (s.apCoeff, s.apState, left.high, antiDenormal);
-			singleTapStep (s.cursor (), left.high, b.phaseLength);
-			A = (ap + left.low) * M + b.dry * L;
+			singleTapStep (s.cursor (), hL, b.phaseLength);
+			A = (f.allpass[i] + yL) * M + b.dry * L;
 			B = R;
 		}
 	}
 }
 
-//------------------------------------------------------------------------
+// The mix pass of mode Mode over n samples (kNoMode: A and B stay as they are).
+template <int Mode, typename Sample>
+void mixStretch (Working& w, const BlockSetup& b, const FilteredStretch& f, const Sample* inL,
+                 const Sample* inR, Sample* outL, Sample* outR, int32_t n,
+                 MeterAccumulator<Sample>& meters, float& lastA, float& lastB)
+{
+	// Local copies, which the delay-line and output stores cannot alias, stay in registers.
+	Working s = w;
+	MeterAccumulator<Sample> peaks = meters;
+	float A = lastA;
+	float B = lastB;
+	for (int32_t i = 0; i < n; ++i)
+	{
+		const Sample l = inL[i];
+		const Sample r = inR[i];
+		if constexpr (Mode != kNoMode)
+			mixStep<Mode> (s, b, f, i, static_cast<float> (l), static_cast<float> (r),
+			               midSignal (l, r), A, B);
+
+		float left = A;
+		float right = B;
+		if (b.checkMono)
+			left = right = A * 0.5f + B * 0.5f;
+		outL[i] = static_cast<Sample> (left);
+		outR[i] = static_cast<Sample> (right);
+
+		peaks.add (inputSum (l, r), inputDifference (l, r), A, B);
+	}
+	w = s;
+	meters = peaks;
+	lastA = A;
+	lastB = B;
+}
+
 // The sample loop of one block in mode Mode (kNoMode: A and B stay 0).
 template <int Mode, typename Sample>
 void runSamples (SpatialState& s, double& antiDenormal, const BlockSetup& b,
@@ -321,30 +430,22 @@ void runSamples (SpatialState& s, double& antiDenormal, const BlockSetup& b,
 
 	Working w (s);
 	MeterAccumulator<Sample> peaks = meters; // a local copy: the output stores cannot touch it
-	double offset = antiDenormal;
+	SampleOffset offset = sampleOffset (antiDenormal);
+	FilteredStretch filtered;
 	float A = 0.f;
 	float B = 0.f;
-	for (int32_t i = 0; i < numSamples; ++i)
+	for (int32_t start = 0; start < numSamples; start += kStretch)
 	{
-		offset = -offset;
-		const Sample l = inL[i];
-		const Sample r = inR[i];
-		if constexpr (Mode != kNoMode)
-			modeStep<Mode> (w, b, offset, static_cast<float> (l), static_cast<float> (r),
-			                midSignal (l, r), A, B);
-
-		float left = A;
-		float right = B;
-		if (b.checkMono)
-			left = right = A * 0.5f + B * 0.5f;
-		outL[i] = static_cast<Sample> (left);
-		outR[i] = static_cast<Sample> (right);
-
-		peaks.add (inputSum (l, r), inputDifference (l, r), A, B);
+		const int32_t n = numSamples - start < kStretch ? numSamples - start : kStretch;
+		if constexpr (usesOscillator (Mode))
+			oscillatorStretch (w.lfoPhase, b, n, filtered);
+		filterStretch<Mode> (w, offset, inL + start, inR + start, n, filtered);
+		mixStretch<Mode> (w, b, filtered, inL + start, inR + start, outL + start, outR + start, n,
+		                  peaks, A, B);
 	}
 	w.storeTo (s);
 	meters = peaks;
-	antiDenormal = offset;
+	antiDenormal = offset.value;
 }
 
 template <typename Sample>
