@@ -4,6 +4,7 @@
 #include "kernels/spatialkernel.h"
 
 #include "kernels/spatialdelay.h"
+#include "kernels/spatialfilterpair.h"
 #include "kernels/spatialfilters.h"
 
 #include <cmath>
@@ -272,13 +273,22 @@ void filterStretch (Working& w, SampleOffset& offset, const Sample* inL, const S
 	// Local copies, which the stores into `out` cannot alias, stay in registers.
 	const SectionCoeffs c = w.lpCoeffs;
 	SectionState a = w.lpStateA;
-	SectionState b = w.lpStateB;
+	SectionPair pair = pairOf (w.lpStateA, w.lpStateB);
 	AllpassState ap = w.apState;
 	SampleOffset o = offset;
 	for (int32_t i = 0; i < n; ++i)
 	{
 		o.value = -o.value;
-		if constexpr (Mode != kNoMode)
+		if constexpr (filtersRight (Mode))
+		{
+			// L and R through their own sections, side by side.
+			const FloatLanes x = {static_cast<float> (inL[i]), static_cast<float> (inR[i]), 0.f,
+			                      0.f};
+			const FloatLanes y = crossoverStepPair (c, pair, x, o);
+			out.low[i] = y[0];
+			out.lowRight[i] = y[1];
+		}
+		else if constexpr (Mode != kNoMode)
 		{
 			const float x =
 			    filtersMid (Mode) ? midSignal (inL[i], inR[i]) : static_cast<float> (inL[i]);
@@ -286,12 +296,15 @@ void filterStretch (Working& w, SampleOffset& offset, const Sample* inL, const S
 			out.low[i] = bands.low;
 			if constexpr (usesAllpass (Mode))
 				out.allpass[i] = allpassStep (w.apCoeff, ap, bands.high, o);
-			if constexpr (filtersRight (Mode))
-				out.lowRight[i] = crossoverStep (c, b, static_cast<float> (inR[i]), o).low;
 		}
 	}
-	w.lpStateA = a;
-	w.lpStateB = b;
+	if constexpr (filtersRight (Mode))
+	{
+		w.lpStateA = sectionOf (pair, 0);
+		w.lpStateB = sectionOf (pair, 1);
+	}
+	else
+		w.lpStateA = a;
 	w.apState = ap;
 	offset = o;
 }

@@ -2,6 +2,7 @@
 // their own, against hand-worked values.
 
 #include "kernels/spatialdelay.h"
+#include "kernels/spatialfilterpair.h"
 #include "kernels/spatialfilters.h"
 
 #include <gtest/gtest.h>
@@ -105,6 +106,62 @@ TEST (CrossoverStep, ShortcutsGiveTheBitsOfTheFullStepForEveryHostileState)
 								++compared;
 							}
 			EXPECT_EQ (compared, 371293);
+		}
+	}
+}
+
+// Same bits, or both NaN: which operand's NaN an operation passes on depends
+// on the order in which the compiler places the operands.
+bool sameValue (float a, float b)
+{
+	return sameBits (a, b) || (std::isnan (a) && std::isnan (b));
+}
+
+bool sameState (const SectionState& a, const SectionState& b)
+{
+	return sameValue (a.x1, b.x1) && sameValue (a.x2, b.x2) && sameValue (a.y1, b.y1) &&
+	       sameValue (a.y2, b.y2);
+}
+
+TEST (CrossoverStepPair, EachLaneGivesTheBitsOfItsOwnScalarStep)
+{
+	// Lane A runs through every combination of the table; lane B through the
+	// same combinations backwards, so that usual and hostile lanes meet in
+	// every mix.
+	constexpr int kValues = sizeof (kHostile) / sizeof (kHostile[0]);
+	constexpr int kCombinations = kValues * kValues * kValues * kValues * kValues;
+	auto combination = [] (int index, float& x, SectionState& s)
+	{
+		float* slots[5] = {&x, &s.x1, &s.x2, &s.y1, &s.y2};
+		for (float* slot : slots)
+		{
+			*slot = kHostile[index % kValues];
+			index /= kValues;
+		}
+	};
+	for (float freq : {0.2f, 1.f})
+	{
+		const SectionCoeffs c = crossoverCoeffs (freq, 2.f);
+		for (double value : kOffsets)
+		{
+			const SampleOffset offset = sampleOffset (value);
+			for (int i = 0; i < kCombinations; ++i)
+			{
+				float xA, xB;
+				SectionState a, b;
+				combination (i, xA, a);
+				combination (kCombinations - 1 - i, xB, b);
+				SectionPair pair = pairOf (a, b);
+				const FloatLanes y =
+				    crossoverStepPair (c, pair, FloatLanes{xA, xB, 0.f, 0.f}, offset);
+				const float yA = crossoverStep (c, a, xA, offset).low;
+				const float yB = crossoverStep (c, b, xB, offset).low;
+				ASSERT_TRUE (sameValue (y[0], yA) && sameValue (y[1], yB) &&
+				             sameState (sectionOf (pair, 0), a) &&
+				             sameState (sectionOf (pair, 1), b))
+				    << "combination " << i << " offset " << value << ": " << y[0] << " vs " << yA
+				    << ", " << y[1] << " vs " << yB;
+			}
 		}
 	}
 }
