@@ -15,6 +15,8 @@ namespace Vst
 // 0 (section A) and 1 (section B) and keeps lanes 2 and 3 at zero.
 typedef float FloatLanes __attribute__ ((vector_size (16)));
 typedef int32_t IntLanes __attribute__ ((vector_size (16)));
+typedef double DoubleLanes __attribute__ ((vector_size (16)));
+typedef float FloatPair __attribute__ ((vector_size (8)));
 
 // The states of sections A and B, lane by lane as in SectionState.
 struct SectionPair
@@ -47,19 +49,28 @@ inline bool bothSections (IntLanes condition)
 	return (_mm_movemask_ps ((__m128)condition) & 3) == 3;
 }
 
+// addOffset (sum, offset) in lanes 0 and 1: the same round trip through double
+// precision, lane by lane; lanes 2 and 3 come out zero.
+inline FloatLanes addOffsetPair (FloatLanes sum, double offset)
+{
+	const DoubleLanes wide = DoubleLanes{sum[0], sum[1]} + offset;
+	const FloatPair narrow = __builtin_convertvector(wide, FloatPair);
+	return FloatLanes{narrow[0], narrow[1], 0.f, 0.f};
+}
+
 // crossoverStep (c, A, x[0], offset) and crossoverStep (c, B, x[1], offset) at
-// once, bit for bit. Lane by lane the usual route is the same single-precision
-// operations in the same order as firstOrderSum's short sum, taken where its
-// guard holds and addOffset would return the sum unchanged; otherwise both
-// sections take the scalar step, which decides every case exactly.
+// once, bit for bit. Lane by lane the sum is firstOrderSum's short sum, the same
+// single-precision operations in the same order, wherever its guard holds in
+// both lanes; otherwise both sections take the scalar step. The offset goes
+// through addOffsetPair unless both sums are beyond the magnitude from which
+// adding it changes nothing.
 inline FloatLanes crossoverStepPair (const SectionCoeffs& c, SectionPair& s, FloatLanes x,
                                      const SampleOffset& offset)
 {
 	FloatLanes y = ((c.b1 * s.x1 + c.b0 * x) - c.a1 * s.y1) * c.gain;
 	const float bound = offset.vanishingTermsUpTo;
-	const IntLanes usual = (magnitude (s.x2) <= bound) & (magnitude (s.y2) <= bound) &
-	                       (magnitude (y) >= offset.negligibleFrom);
-	if (__builtin_expect (!bothSections (usual), 0))
+	if (__builtin_expect (!bothSections ((magnitude (s.x2) <= bound) & (magnitude (s.y2) <= bound)),
+	                      0))
 	{
 		for (int lane = 0; lane < 2; ++lane)
 		{
@@ -67,6 +78,8 @@ inline FloatLanes crossoverStepPair (const SectionCoeffs& c, SectionPair& s, Flo
 			y[lane] = crossoverStep (c, one, x[lane], offset).low;
 		}
 	}
+	else if (__builtin_expect (!bothSections (magnitude (y) >= offset.negligibleFrom), 0))
+		y = addOffsetPair (y, offset.value);
 	s.x2 = s.x1;
 	s.x1 = x;
 	s.y2 = s.y1;
