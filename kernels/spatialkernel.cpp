@@ -219,11 +219,11 @@ struct Working
 };
 
 //------------------------------------------------------------------------
-// A block runs in stretches of up to kStretch samples, each in two passes: the
-// filter pass runs every recursive filter of the mode over the stretch, the mix
-// pass forms the delay steps, the results, the outputs and the meters. The
-// filter pass thus holds only the feedback loops, so their few dependent
-// operations set its pace, and the mix pass holds no feedback loop at all.
+// A block runs in stretches of up to kStretch samples. The oscillator's gains
+// for a stretch come first, in a pass of their own (see oscillatorStretch);
+// then one loop runs the mode's filters and the rest of the mode sample by
+// sample, so that the independent work of the rest fills the time the filters'
+// feedback loops leave the processor idle.
 constexpr int32_t kStretch = 64;
 
 constexpr bool filtersMid (int mode)
@@ -239,14 +239,13 @@ constexpr bool usesAllpass (int mode)
 	return mode == 1 || mode == 10;
 }
 
-// What the filter pass leaves for the mix pass: the low band of the mid signal
-// (modes 0 to 6) or of L (modes 7 to 10), that of R and the allpass output.
-struct FilteredStretch
+// What the filters give for one sample: the low band of the mid signal (modes
+// 0 to 6) or of L (modes 7 to 10), that of R and the allpass output.
+struct FilteredSample
 {
-	float low[kStretch];
-	float lowRight[kStretch];
-	float allpass[kStretch];
-	float gain[kStretch];
+	float low{0.f};
+	float lowRight{0.f};
+	float allpass{0.f};
 };
 
 constexpr bool usesOscillator (int mode)
@@ -255,70 +254,86 @@ constexpr bool usesOscillator (int mode)
 }
 
 // The oscillator's gains for n samples, in a pass of their own: the sine is a
-// library call, which would otherwise spill the other passes' running values.
-inline void oscillatorStretch (float& phase, const BlockSetup& b, int32_t n, FilteredStretch& out)
+// library call, which would otherwise spill the sample loop's running values.
+inline void oscillatorStretch (float& phase, const BlockSetup& b, int32_t n, float gain[kStretch])
 {
 	float p = phase;
 	for (int32_t i = 0; i < n; ++i)
-		out.gain[i] = oscillatorStep (p, b.lfoIncrement, b.lfoDepth);
+		gain[i] = oscillatorStep (p, b.lfoIncrement, b.lfoDepth);
 	phase = p;
 }
 
-// The filter pass of mode Mode over n samples; the offset flips every sample,
-// also when no mode runs.
-template <int Mode, typename Sample>
-void filterStretch (Working& w, SampleOffset& offset, const Sample* inL, const Sample* inR,
-                    int32_t n, FilteredStretch& out)
+// The filters of mode Mode, one sample at a time, on local copies of their
+// state, which the output and delay-line stores cannot alias and which can stay
+// in registers; the offset flips every sample, also when no mode runs.
+template <int Mode>
+struct FilterRun
 {
-	// Local copies, which the stores into `out` cannot alias, stay in registers.
-	const SectionCoeffs c = w.lpCoeffs;
-	SectionState a = w.lpStateA;
-	SectionPair pair = pairOf (w.lpStateA, w.lpStateB);
-	AllpassState ap = w.apState;
-	SampleOffset o = offset;
-	for (int32_t i = 0; i < n; ++i)
+	SectionCoeffs c;
+	SectionState a;
+	SectionPair pair;
+	AllpassState ap;
+	float apCoeff;
+	SampleOffset o;
+
+	FilterRun (const Working& w, const SampleOffset& offset)
+	: c (w.lpCoeffs)
+	, a (w.lpStateA)
+	, pair (pairOf (w.lpStateA, w.lpStateB))
+	, ap (w.apState)
+	, apCoeff (w.apCoeff)
+	, o (offset)
 	{
+	}
+
+	template <typename Sample>
+	FilteredSample step (Sample l, Sample r)
+	{
+		FilteredSample out;
 		o.value = -o.value;
 		if constexpr (filtersRight (Mode))
 		{
 			// L and R through their own sections, side by side.
-			const FloatLanes x = {static_cast<float> (inL[i]), static_cast<float> (inR[i]), 0.f,
-			                      0.f};
+			const FloatLanes x = {static_cast<float> (l), static_cast<float> (r), 0.f, 0.f};
 			const FloatLanes y = crossoverStepPair (c, pair, x, o);
-			out.low[i] = y[0];
-			out.lowRight[i] = y[1];
+			out.low = y[0];
+			out.lowRight = y[1];
 		}
 		else if constexpr (Mode != kNoMode)
 		{
-			const float x =
-			    filtersMid (Mode) ? midSignal (inL[i], inR[i]) : static_cast<float> (inL[i]);
+			const float x = filtersMid (Mode) ? midSignal (l, r) : static_cast<float> (l);
 			const CrossoverBands bands = crossoverStep (c, a, x, o);
-			out.low[i] = bands.low;
+			out.low = bands.low;
 			if constexpr (usesAllpass (Mode))
-				out.allpass[i] = allpassStep (w.apCoeff, ap, bands.high, o);
+				out.allpass = allpassStep (apCoeff, ap, bands.high, o);
 		}
+		return out;
 	}
-	if constexpr (filtersRight (Mode))
-	{
-		w.lpStateA = sectionOf (pair, 0);
-		w.lpStateB = sectionOf (pair, 1);
-	}
-	else
-		w.lpStateA = a;
-	w.apState = ap;
-	offset = o;
-}
 
-// One sample of mode Mode after its filters: L, R, the mid signal m and the
-// stretch's filter outputs at index i in, the results A and B out.
+	void storeTo (Working& w, SampleOffset& offset) const
+	{
+		if constexpr (filtersRight (Mode))
+		{
+			w.lpStateA = sectionOf (pair, 0);
+			w.lpStateB = sectionOf (pair, 1);
+		}
+		else
+			w.lpStateA = a;
+		w.apState = ap;
+		offset = o;
+	}
+};
+
+// One sample of mode Mode after its filters: the filters' outputs f, the
+// oscillator's gain g, L, R and the mid signal m in, the results A and B out.
 template <int Mode>
-inline void mixStep (Working& s, const BlockSetup& b, const FilteredStretch& f, int32_t i, float L,
+inline void mixStep (Working& s, const BlockSetup& b, const FilteredSample& f, float g, float L,
                      float R, float m, float& A, float& B)
 {
 	const float M = b.amount;
 	if constexpr (Mode <= 6)
 	{
-		const float y = f.low[i];
+		const float y = f.low;
 		const float h = m - y;
 		if constexpr (Mode == 0)
 		{
@@ -329,7 +344,7 @@ inline void mixStep (Working& s, const BlockSetup& b, const FilteredStretch& f, 
 		else if constexpr (Mode == 1)
 		{
 			singleTapStep (s.cursor (), h, b.phaseLength);
-			A = (f.allpass[i] + y) * M + b.dry * m;
+			A = (f.allpass + y) * M + b.dry * m;
 			B = m;
 		}
 		else if constexpr (Mode == 2)
@@ -340,13 +355,11 @@ inline void mixStep (Working& s, const BlockSetup& b, const FilteredStretch& f, 
 		}
 		else if constexpr (Mode == 3)
 		{
-			const float g = f.gain[i];
 			A = (g * h + y) * M + b.dry * m;
 			B = ((1.f - g * 0.5f) * 2.f * h + y) * M + b.dry * m;
 		}
 		else if constexpr (Mode == 4)
 		{
-			const float g = f.gain[i];
 			A = (g * y + h) * M + b.dry * m;
 			B = ((1.f - g * 0.5f) * 2.f * y + h) * M + b.dry * m;
 		}
@@ -365,11 +378,11 @@ inline void mixStep (Working& s, const BlockSetup& b, const FilteredStretch& f, 
 	}
 	else
 	{
-		const float yL = f.low[i];
+		const float yL = f.low;
 		const float hL = L - yL;
 		if constexpr (Mode == 7)
 		{
-			const float hR = R - f.lowRight[i];
+			const float hR = R - f.lowRight;
 			singleTapStep (s.cursor (), hL, b.phaseLength);
 			A = L + b.sideGain * hR;
 			B = R + b.sideGain * hL;
@@ -382,7 +395,7 @@ inline void mixStep (Working& s, const BlockSetup& b, const FilteredStretch& f, 
 		}
 		else if constexpr (Mode == 9)
 		{
-			const float hR = R - f.lowRight[i];
+			const float hR = R - f.lowRight;
 			const AmbientTaps taps = ambientStep (s.cursor (), hL, hR, b.ambientSpacing);
 			A = L + b.widenAmount * taps.left;
 			B = R + b.widenAmount * taps.right;
@@ -390,19 +403,21 @@ inline void mixStep (Working& s, const BlockSetup& b, const FilteredStretch& f, 
 		else // Mode 10
 		{
 			singleTapStep (s.cursor (), hL, b.phaseLength);
-			A = (f.allpass[i] + yL) * M + b.dry * L;
+			A = (f.allpass + yL) * M + b.dry * L;
 			B = R;
 		}
 	}
 }
 
-// The mix pass of mode Mode over n samples (kNoMode: A and B stay as they are).
+// One stretch of n samples of mode Mode (kNoMode: A and B stay as they are):
+// the filters, the delay steps, the results, the outputs and the meters, on
+// local copies, which the delay-line and output stores cannot alias.
 template <int Mode, typename Sample>
-void mixStretch (Working& w, const BlockSetup& b, const FilteredStretch& f, const Sample* inL,
-                 const Sample* inR, Sample* outL, Sample* outR, int32_t n,
+void runStretch (Working& w, SampleOffset& offset, const BlockSetup& b, const float gain[kStretch],
+                 const Sample* inL, const Sample* inR, Sample* outL, Sample* outR, int32_t n,
                  MeterAccumulator<Sample>& meters, float& lastA, float& lastB)
 {
-	// Local copies, which the delay-line and output stores cannot alias, stay in registers.
+	FilterRun<Mode> filters (w, offset);
 	Working s = w;
 	MeterAccumulator<Sample> peaks = meters;
 	float A = lastA;
@@ -411,9 +426,10 @@ void mixStretch (Working& w, const BlockSetup& b, const FilteredStretch& f, cons
 	{
 		const Sample l = inL[i];
 		const Sample r = inR[i];
+		const FilteredSample f = filters.step (l, r);
 		if constexpr (Mode != kNoMode)
-			mixStep<Mode> (s, b, f, i, static_cast<float> (l), static_cast<float> (r),
-			               midSignal (l, r), A, B);
+			mixStep<Mode> (s, b, f, usesOscillator (Mode) ? gain[i] : 0.f, static_cast<float> (l),
+			               static_cast<float> (r), midSignal (l, r), A, B);
 
 		float left = A;
 		float right = B;
@@ -425,6 +441,7 @@ void mixStretch (Working& w, const BlockSetup& b, const FilteredStretch& f, cons
 		peaks.add (inputSum (l, r), inputDifference (l, r), A, B);
 	}
 	w = s;
+	filters.storeTo (w, offset);
 	meters = peaks;
 	lastA = A;
 	lastB = B;
@@ -444,17 +461,16 @@ void runSamples (SpatialState& s, double& antiDenormal, const BlockSetup& b,
 	Working w (s);
 	MeterAccumulator<Sample> peaks = meters; // a local copy: the output stores cannot touch it
 	SampleOffset offset = sampleOffset (antiDenormal);
-	FilteredStretch filtered;
+	float gain[kStretch];
 	float A = 0.f;
 	float B = 0.f;
 	for (int32_t start = 0; start < numSamples; start += kStretch)
 	{
 		const int32_t n = numSamples - start < kStretch ? numSamples - start : kStretch;
 		if constexpr (usesOscillator (Mode))
-			oscillatorStretch (w.lfoPhase, b, n, filtered);
-		filterStretch<Mode> (w, offset, inL + start, inR + start, n, filtered);
-		mixStretch<Mode> (w, b, filtered, inL + start, inR + start, outL + start, outR + start, n,
-		                  peaks, A, B);
+			oscillatorStretch (w.lfoPhase, b, n, gain);
+		runStretch<Mode> (w, offset, b, gain, inL + start, inR + start, outL + start, outR + start,
+		                  n, peaks, A, B);
 	}
 	w.storeTo (s);
 	meters = peaks;
