@@ -4,7 +4,7 @@
 
 #include "kernels/spatialfilters.h"
 
-#include <xmmintrin.h>
+#include <emmintrin.h>
 
 namespace Steinberg
 {
@@ -15,8 +15,6 @@ namespace Vst
 // 0 (section A) and 1 (section B) and keeps lanes 2 and 3 at zero.
 typedef float FloatLanes __attribute__ ((vector_size (16)));
 typedef int32_t IntLanes __attribute__ ((vector_size (16)));
-typedef double DoubleLanes __attribute__ ((vector_size (16)));
-typedef float FloatPair __attribute__ ((vector_size (8)));
 
 // The states of sections A and B, lane by lane as in SectionState.
 struct SectionPair
@@ -50,12 +48,12 @@ inline bool bothSections (IntLanes condition)
 }
 
 // addOffset (sum, offset) in lanes 0 and 1: the same round trip through double
-// precision, lane by lane; lanes 2 and 3 come out zero.
+// precision, lane by lane (the conversions round as the scalar casts do); lanes
+// 2 and 3 come out zero. The result stays in its register, with no lane moved.
 inline FloatLanes addOffsetPair (FloatLanes sum, double offset)
 {
-	const DoubleLanes wide = DoubleLanes{sum[0], sum[1]} + offset;
-	const FloatPair narrow = __builtin_convertvector(wide, FloatPair);
-	return FloatLanes{narrow[0], narrow[1], 0.f, 0.f};
+	const __m128d wide = _mm_add_pd (_mm_cvtps_pd ((__m128)sum), _mm_set1_pd (offset));
+	return (FloatLanes)_mm_cvtpd_ps (wide);
 }
 
 // crossoverStep (c, A, x[0], offset) and crossoverStep (c, B, x[1], offset) at
