@@ -163,12 +163,18 @@ BlockSetup makeBlockSetup (const SpatialParams& p)
 	return b;
 }
 
-// Advances the oscillator and returns its gain g, swinging around 1 by depth.
-inline float oscillatorStep (float& phase, float increment, float depth)
+// Advances the oscillator's phase by one sample, wrapping it below 2 pi.
+inline float oscillatorAdvance (float phase, float increment)
 {
 	phase = phase + increment;
 	if (static_cast<double> (phase) >= kTwoPi)
 		phase = static_cast<float> (static_cast<double> (phase) - kTwoPi);
+	return phase;
+}
+
+// The oscillator's gain g at a phase, swinging around 1 by depth.
+inline float oscillatorGain (float phase, float depth)
+{
 	return 1.f - std::sin (phase) * depth;
 }
 
@@ -255,12 +261,16 @@ constexpr bool usesOscillator (int mode)
 
 // The oscillator's gains for n samples, in a pass of their own: the sine is a
 // library call, which would otherwise spill the sample loop's running values.
+// The phases come first, so that no phase is carried through a call and the
+// calls of successive samples can overlap.
 inline void oscillatorStretch (float& phase, const BlockSetup& b, int32_t n, float gain[kStretch])
 {
 	float p = phase;
 	for (int32_t i = 0; i < n; ++i)
-		gain[i] = oscillatorStep (p, b.lfoIncrement, b.lfoDepth);
+		gain[i] = p = oscillatorAdvance (p, b.lfoIncrement);
 	phase = p;
+	for (int32_t i = 0; i < n; ++i)
+		gain[i] = oscillatorGain (gain[i], b.lfoDepth);
 }
 
 // The filters of mode Mode, one sample at a time, on local copies of their
