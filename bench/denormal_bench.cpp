@@ -4,9 +4,14 @@
 //
 // Reading the output: the time column is the cost of half a second of silence
 // after a burst; "silence_vs_loud" divides it by the cost of the same length of
-// loud input measured in the same iterations (at most 1.2 is the goal). The rows
-// "WithoutOffset" run the same with the offset at zero, to show what the
-// benchmark detects when the offset is missing.
+// loud input measured in the same iterations. A denormal stall shows as a
+// ratio of about 2 or more, as the rows "WithoutOffset" (the offset at zero)
+// show. With the offset, silence is the kernels' worst case, not a stall: every
+// filter sum sits near the offset and takes the exact double-precision round
+// trip, while loud input skips it, so the ratio sits somewhat above 1 and says
+// little about speed on its own. Compare the silence time of each mode with that of a
+// baseline build, timed on the same pinned core in the same session (the
+// minimum of several repetitions); it should be no higher.
 
 #include "kernels/spatialkernel.h"
 

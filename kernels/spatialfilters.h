@@ -4,6 +4,7 @@
 
 #include "kernels/spatialstate.h"
 
+#include <cfloat>
 #include <cmath>
 
 namespace Steinberg
@@ -39,18 +40,97 @@ inline SectionCoeffs crossoverCoeffs (float freq, float rateScale)
 	return c;
 }
 
-// One sample through a crossover section. The offset is added to the low band
-// in double precision; the high band is what the low band leaves of x.
-inline CrossoverBands crossoverStep (const SectionCoeffs& c, SectionState& s, float x,
-                                     double antiDenormal)
+// The anti-denormal offset as the sample loop carries it: its value for the
+// current sample (the sign flips every sample), the magnitude from which adding
+// it cannot change a single-precision sum (offsetNegligibleFrom) and the largest
+// magnitude of x2 and y2 for which firstOrderSum may drop their terms.
+struct SampleOffset
 {
-	const float sum = ((c.b1 * s.x1 + c.b0 * x) + c.b2 * s.x2 - c.a1 * s.y1 - c.a2 * s.y2) * c.gain;
-	const float y = static_cast<float> (static_cast<double> (sum) + antiDenormal);
+	double value;
+	float negligibleFrom;
+	float vanishingTermsUpTo;
+};
+
+// Adds the offset in double precision and rounds back to single precision.
+inline float addOffset (float sum, double offset)
+{
+	return static_cast<float> (static_cast<double> (sum) + offset);
+}
+
+// 2^29 |offset|, rounded up to a float and at least the smallest positive one.
+// A float s with |s| at or above it is nonzero, and half its spacing exceeds
+// |s| 2^-25, so s + offset (and the double rounding of it) lies far closer to s
+// than to any neighbour and rounds back to s. An offset that is not finite
+// gives NaN, which no magnitude reaches.
+inline float offsetNegligibleFrom (double offset)
+{
+	const double bound = std::fabs (offset) * 0x1p29;
+	if (!(bound <= FLT_MAX))
+		return NAN;
+	float f = static_cast<float> (bound);
+	if (static_cast<double> (f) < bound)
+		f = std::nextafter (f, INFINITY);
+	return f > FLT_TRUE_MIN ? f : FLT_TRUE_MIN;
+}
+
+// The sample loop's offset for a block that starts with `offset`.
+inline SampleOffset sampleOffset (double offset)
+{
+	return {offset, offsetNegligibleFrom (offset), offset != 0. ? FLT_MAX : -1.f};
+}
+
+// addOffset without the double-precision round trip where it gives sum itself
+// (a predictable branch); zeros, tiny sums and NaN take the exact route.
+inline float addOffset (float sum, const SampleOffset& offset)
+{
+	if (__builtin_expect (std::fabs (sum) >= offset.negligibleFrom, 1))
+		return sum;
+	return addOffset (sum, offset.value);
+}
+
+// The section's weighted sum before the gain and the offset.
+inline float crossoverSum (const SectionCoeffs& c, const SectionState& s, float x)
+{
+	return ((c.b1 * s.x1 + c.b0 * x) + c.b2 * s.x2 - c.a1 * s.y1 - c.a2 * s.y2) * c.gain;
+}
+
+// crossoverSum for the coefficients of crossoverCoeffs, whose b2 and a2 are 0.
+// With x2 and y2 finite their terms are zeros, which can change only the sign
+// of a zero sum; a nonzero offset then replaces that zero. A zero offset, or
+// an infinite or NaN x2 or y2 (0 * inf is NaN), takes the full sum.
+inline float firstOrderSum (const SectionCoeffs& c, const SectionState& s, float x,
+                            const SampleOffset& offset)
+{
+	const float bound = offset.vanishingTermsUpTo;
+	if (__builtin_expect (std::fabs (s.x2) <= bound && std::fabs (s.y2) <= bound, 1))
+		return ((c.b1 * s.x1 + c.b0 * x) - c.a1 * s.y1) * c.gain;
+	return crossoverSum (c, s, x);
+}
+
+// Shifts the section's state by one sample and splits x into its two bands.
+inline CrossoverBands crossoverAdvance (SectionState& s, float x, float y)
+{
 	s.x2 = s.x1;
 	s.x1 = x;
 	s.y2 = s.y1;
 	s.y1 = y;
 	return {y, x - y};
+}
+
+// One sample through a crossover section. The offset is added to the low band
+// in double precision; the high band is what the low band leaves of x.
+inline CrossoverBands crossoverStep (const SectionCoeffs& c, SectionState& s, float x,
+                                     double antiDenormal)
+{
+	return crossoverAdvance (s, x, addOffset (crossoverSum (c, s, x), antiDenormal));
+}
+
+// The same step, bit for bit, for the coefficients of crossoverCoeffs, with the
+// shortcuts above: three dependent operations from y1 to y in the usual case.
+inline CrossoverBands crossoverStep (const SectionCoeffs& c, SectionState& s, float x,
+                                     const SampleOffset& offset)
+{
+	return crossoverAdvance (s, x, addOffset (firstOrderSum (c, s, x, offset), offset));
 }
 
 // Coefficient of the first-order allpass that breaks at 22.05 + 110.25 * widen Hz.
@@ -63,10 +143,10 @@ inline float allpassCoeff (float widen, float rateScale)
 }
 
 // One sample through the first-order allpass; -1 at DC, +1 at Nyquist.
-inline float allpassStep (float coeff, AllpassState& s, float x, double antiDenormal)
+template <typename Offset>
+inline float allpassStep (float coeff, AllpassState& s, float x, const Offset& antiDenormal)
 {
-	const float sum = (coeff * x - s.x1) + coeff * s.y1;
-	const float y = static_cast<float> (static_cast<double> (sum) + antiDenormal);
+	const float y = addOffset ((coeff * x - s.x1) + coeff * s.y1, antiDenormal);
 	s.x1 = x;
 	s.y1 = y;
 	return y;

@@ -4,6 +4,7 @@
 #include "kernels/spatialkernel.h"
 
 #include "kernels/spatialdelay.h"
+#include "kernels/spatialfilterpair.h"
 #include "kernels/spatialfilters.h"
 
 #include <cmath>
@@ -162,12 +163,18 @@ BlockSetup makeBlockSetup (const SpatialParams& p)
 	return b;
 }
 
-// Advances the oscillator and returns its gain g, swinging around 1 by depth.
-inline float oscillatorStep (float& phase, float increment, float depth)
+// Advances the oscillator's phase by one sample, wrapping it below 2 pi.
+inline float oscillatorAdvance (float phase, float increment)
 {
 	phase = phase + increment;
 	if (static_cast<double> (phase) >= kTwoPi)
 		phase = static_cast<float> (static_cast<double> (phase) - kTwoPi);
+	return phase;
+}
+
+// The oscillator's gain g at a phase, swinging around 1 by depth.
+inline float oscillatorGain (float phase, float depth)
+{
 	return 1.f - std::sin (phase) * depth;
 }
 
@@ -218,17 +225,126 @@ struct Working
 };
 
 //------------------------------------------------------------------------
-// One sample of mode Mode: L, R and the mid signal m in, the results A and B out.
+// A block runs in stretches of up to kStretch samples. The oscillator's gains
+// for a stretch come first, in a pass of their own (see oscillatorStretch);
+// then one loop runs the mode's filters and the rest of the mode sample by
+// sample, so that the independent work of the rest fills the time the filters'
+// feedback loops leave the processor idle.
+constexpr int32_t kStretch = 64;
+
+constexpr bool filtersMid (int mode)
+{
+	return mode >= 0 && mode <= 6;
+}
+constexpr bool filtersRight (int mode)
+{
+	return mode == 7 || mode == 9;
+}
+constexpr bool usesAllpass (int mode)
+{
+	return mode == 1 || mode == 10;
+}
+
+// What the filters give for one sample: the low band of the mid signal (modes
+// 0 to 6) or of L (modes 7 to 10), that of R and the allpass output.
+struct FilteredSample
+{
+	float low{0.f};
+	float lowRight{0.f};
+	float allpass{0.f};
+};
+
+constexpr bool usesOscillator (int mode)
+{
+	return mode == 3 || mode == 4;
+}
+
+// The oscillator's gains for n samples, in a pass of their own: the sine is a
+// library call, which would otherwise spill the sample loop's running values.
+// The phases come first, so that no phase is carried through a call and the
+// calls of successive samples can overlap.
+inline void oscillatorStretch (float& phase, const BlockSetup& b, int32_t n, float gain[kStretch])
+{
+	float p = phase;
+	for (int32_t i = 0; i < n; ++i)
+		gain[i] = p = oscillatorAdvance (p, b.lfoIncrement);
+	phase = p;
+	for (int32_t i = 0; i < n; ++i)
+		gain[i] = oscillatorGain (gain[i], b.lfoDepth);
+}
+
+// The filters of mode Mode, one sample at a time, on local copies of their
+// state, which the output and delay-line stores cannot alias and which can stay
+// in registers; the offset flips every sample, also when no mode runs.
 template <int Mode>
-inline void modeStep (Working& s, const BlockSetup& b, double antiDenormal, float L, float R,
-                      float m, float& A, float& B)
+struct FilterRun
+{
+	SectionCoeffs c;
+	SectionState a;
+	SectionPair pair;
+	AllpassState ap;
+	float apCoeff;
+	SampleOffset o;
+
+	FilterRun (const Working& w, const SampleOffset& offset)
+	: c (w.lpCoeffs)
+	, a (w.lpStateA)
+	, pair (pairOf (w.lpStateA, w.lpStateB))
+	, ap (w.apState)
+	, apCoeff (w.apCoeff)
+	, o (offset)
+	{
+	}
+
+	template <typename Sample>
+	FilteredSample step (Sample l, Sample r)
+	{
+		FilteredSample out;
+		o.value = -o.value;
+		if constexpr (filtersRight (Mode))
+		{
+			// L and R through their own sections, side by side.
+			const FloatLanes x = {static_cast<float> (l), static_cast<float> (r), 0.f, 0.f};
+			const FloatLanes y = crossoverStepPair (c, pair, x, o);
+			out.low = y[0];
+			out.lowRight = y[1];
+		}
+		else if constexpr (Mode != kNoMode)
+		{
+			const float x = filtersMid (Mode) ? midSignal (l, r) : static_cast<float> (l);
+			const CrossoverBands bands = crossoverStep (c, a, x, o);
+			out.low = bands.low;
+			if constexpr (usesAllpass (Mode))
+				out.allpass = allpassStep (apCoeff, ap, bands.high, o);
+		}
+		return out;
+	}
+
+	void storeTo (Working& w, SampleOffset& offset) const
+	{
+		if constexpr (filtersRight (Mode))
+		{
+			w.lpStateA = sectionOf (pair, 0);
+			w.lpStateB = sectionOf (pair, 1);
+		}
+		else
+			w.lpStateA = a;
+		w.apState = ap;
+		offset = o;
+	}
+};
+
+// One sample of mode Mode after its filters: the filters' outputs f, the
+// oscillator's gain g, L, R and the mid signal m in, the results A and B out.
+template <int Mode>
+inline void mixStep (Working& s, const BlockSetup& b, const FilteredSample& f, float g, float L,
+                     float R, float m, float& A, float& B)
 {
 	const float M = b.amount;
 	if constexpr (Mode <= 6)
 	{
-		const CrossoverBands mid = crossoverStep (s.lpCoeffs, s.lpStateA, m, antiDenormal);
-		const float y = mid.low;
-		const float h = mid.high;
+		const float y = f.low;
+		const float h = m - y;
 		if constexpr (Mode == 0)
 		{
 			const float d = singleTapStep (s.cursor (), h, b.spreadLength);
@@ -237,9 +353,8 @@ inline void modeStep (Working& s, const BlockSetup& b, double antiDenormal, floa
 		}
 		else if constexpr (Mode == 1)
 		{
-			const float ap = allpassStep (s.apCoeff, s.apState, h, antiDenormal);
 			singleTapStep (s.cursor (), h, b.phaseLength);
-			A = (ap + y) * M + b.dry * m;
+			A = (f.allpass + y) * M + b.dry * m;
 			B = m;
 		}
 		else if constexpr (Mode == 2)
@@ -250,13 +365,11 @@ inline void modeStep (Working& s, const BlockSetup& b, double antiDenormal, floa
 		}
 		else if constexpr (Mode == 3)
 		{
-			const float g = oscillatorStep (s.lfoPhase, b.lfoIncrement, b.lfoDepth);
 			A = (g * h + y) * M + b.dry * m;
 			B = ((1.f - g * 0.5f) * 2.f * h + y) * M + b.dry * m;
 		}
 		else if constexpr (Mode == 4)
 		{
-			const float g = oscillatorStep (s.lfoPhase, b.lfoIncrement, b.lfoDepth);
 			A = (g * y + h) * M + b.dry * m;
 			B = ((1.f - g * 0.5f) * 2.f * y + h) * M + b.dry * m;
 		}
@@ -275,39 +388,75 @@ inline void modeStep (Working& s, const BlockSetup& b, double antiDenormal, floa
 	}
 	else
 	{
-		const CrossoverBands left = crossoverStep (s.lpCoeffs, s.lpStateA, L, antiDenormal);
+		const float yL = f.low;
+		const float hL = L - yL;
 		if constexpr (Mode == 7)
 		{
-			const CrossoverBands right = crossoverStep (s.lpCoeffs, s.lpStateB, R, antiDenormal);
-			singleTapStep (s.cursor (), left.high, b.phaseLength);
-			A = L + b.sideGain * right.high;
-			B = R + b.sideGain * left.high;
+			const float hR = R - f.lowRight;
+			singleTapStep (s.cursor (), hL, b.phaseLength);
+			A = L + b.sideGain * hR;
+			B = R + b.sideGain * hL;
 		}
 		else if constexpr (Mode == 8)
 		{
-			const float d = singleTapStep (s.cursor (), left.high, b.delayLength);
-			A = (left.low + d) * M + b.dry * L;
+			const float d = singleTapStep (s.cursor (), hL, b.delayLength);
+			A = (yL + d) * M + b.dry * L;
 			B = R;
 		}
 		else if constexpr (Mode == 9)
 		{
-			const CrossoverBands right = crossoverStep (s.lpCoeffs, s.lpStateB, R, antiDenormal);
-			const AmbientTaps taps =
-			    ambientStep (s.cursor (), left.high, right.high, b.ambientSpacing);
+			const float hR = R - f.lowRight;
+			const AmbientTaps taps = ambientStep (s.cursor (), hL, hR, b.ambientSpacing);
 			A = L + b.widenAmount * taps.left;
 			B = R + b.widenAmount * taps.right;
 		}
 		else // Mode 10
 		{
-			const float ap = allpassStep (s.apCoeff, s.apState, left.high, antiDenormal);
-			singleTapStep (s.cursor (), left.high, b.phaseLength);
-			A = (ap + left.low) * M + b.dry * L;
+			singleTapStep (s.cursor (), hL, b.phaseLength);
+			A = (f.allpass + yL) * M + b.dry * L;
 			B = R;
 		}
 	}
 }
 
-//------------------------------------------------------------------------
+// One stretch of n samples of mode Mode (kNoMode: A and B stay as they are):
+// the filters, the delay steps, the results, the outputs and the meters, on
+// local copies, which the delay-line and output stores cannot alias.
+template <int Mode, typename Sample>
+void runStretch (Working& w, SampleOffset& offset, const BlockSetup& b, const float gain[kStretch],
+                 const Sample* inL, const Sample* inR, Sample* outL, Sample* outR, int32_t n,
+                 MeterAccumulator<Sample>& meters, float& lastA, float& lastB)
+{
+	FilterRun<Mode> filters (w, offset);
+	Working s = w;
+	MeterAccumulator<Sample> peaks = meters;
+	float A = lastA;
+	float B = lastB;
+	for (int32_t i = 0; i < n; ++i)
+	{
+		const Sample l = inL[i];
+		const Sample r = inR[i];
+		const FilteredSample f = filters.step (l, r);
+		if constexpr (Mode != kNoMode)
+			mixStep<Mode> (s, b, f, usesOscillator (Mode) ? gain[i] : 0.f, static_cast<float> (l),
+			               static_cast<float> (r), midSignal (l, r), A, B);
+
+		float left = A;
+		float right = B;
+		if (b.checkMono)
+			left = right = A * 0.5f + B * 0.5f;
+		outL[i] = static_cast<Sample> (left);
+		outR[i] = static_cast<Sample> (right);
+
+		peaks.add (inputSum (l, r), inputDifference (l, r), A, B);
+	}
+	w = s;
+	filters.storeTo (w, offset);
+	meters = peaks;
+	lastA = A;
+	lastB = B;
+}
+
 // The sample loop of one block in mode Mode (kNoMode: A and B stay 0).
 template <int Mode, typename Sample>
 void runSamples (SpatialState& s, double& antiDenormal, const BlockSetup& b,
@@ -321,30 +470,21 @@ void runSamples (SpatialState& s, double& antiDenormal, const BlockSetup& b,
 
 	Working w (s);
 	MeterAccumulator<Sample> peaks = meters; // a local copy: the output stores cannot touch it
-	double offset = antiDenormal;
+	SampleOffset offset = sampleOffset (antiDenormal);
+	float gain[kStretch];
 	float A = 0.f;
 	float B = 0.f;
-	for (int32_t i = 0; i < numSamples; ++i)
+	for (int32_t start = 0; start < numSamples; start += kStretch)
 	{
-		offset = -offset;
-		const Sample l = inL[i];
-		const Sample r = inR[i];
-		if constexpr (Mode != kNoMode)
-			modeStep<Mode> (w, b, offset, static_cast<float> (l), static_cast<float> (r),
-			                midSignal (l, r), A, B);
-
-		float left = A;
-		float right = B;
-		if (b.checkMono)
-			left = right = A * 0.5f + B * 0.5f;
-		outL[i] = static_cast<Sample> (left);
-		outR[i] = static_cast<Sample> (right);
-
-		peaks.add (inputSum (l, r), inputDifference (l, r), A, B);
+		const int32_t n = numSamples - start < kStretch ? numSamples - start : kStretch;
+		if constexpr (usesOscillator (Mode))
+			oscillatorStretch (w.lfoPhase, b, n, gain);
+		runStretch<Mode> (w, offset, b, gain, inL + start, inR + start, outL + start, outR + start,
+		                  n, peaks, A, B);
 	}
 	w.storeTo (s);
 	meters = peaks;
-	antiDenormal = offset;
+	antiDenormal = offset.value;
 }
 
 template <typename Sample>

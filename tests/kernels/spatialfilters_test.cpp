@@ -2,12 +2,15 @@
 // their own, against hand-worked values.
 
 #include "kernels/spatialdelay.h"
+#include "kernels/spatialfilterpair.h"
 #include "kernels/spatialfilters.h"
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <memory>
 
 namespace Steinberg
@@ -65,6 +68,149 @@ TEST (CrossoverStep, SettlesToDcAndRejectsNyquist)
 	}
 	EXPECT_NEAR (lowDc, 0.25, 1e-6);
 	EXPECT_NEAR (lowNy, 0.0, 1e-6);
+}
+
+// Hostile values for the filter states, inputs and offsets.
+const float kHostile[] = {0.f,  -0.f,  FLT_TRUE_MIN, -FLT_TRUE_MIN, 1e-30f,    -3e-20f, 0.25f,
+                          -1.f, 3e38f, -FLT_MAX,     INFINITY,      -INFINITY, NAN};
+const double kOffsets[] = {1e-24, -1e-24, 0., -0., 1e-3, -7e-30, NAN, INFINITY};
+
+bool sameBits (float a, float b)
+{
+	return std::memcmp (&a, &b, sizeof a) == 0;
+}
+
+TEST (CrossoverStep, ShortcutsGiveTheBitsOfTheFullStepForEveryHostileState)
+{
+	// Every combination of x, x1, x2, y1 and y2 from the table, at two cutoffs.
+	for (float freq : {0.2f, 1.f})
+	{
+		const SectionCoeffs c = crossoverCoeffs (freq, 2.f);
+		for (double value : kOffsets)
+		{
+			const SampleOffset offset = sampleOffset (value);
+			int compared = 0;
+			for (float x : kHostile)
+				for (float x1 : kHostile)
+					for (float x2 : kHostile)
+						for (float y1 : kHostile)
+							for (float y2 : kHostile)
+							{
+								SectionState full{x1, x2, y1, y2}, fast{x1, x2, y1, y2};
+								const CrossoverBands a = crossoverStep (c, full, x, value);
+								const CrossoverBands b = crossoverStep (c, fast, x, offset);
+								ASSERT_TRUE (sameBits (a.low, b.low) && sameBits (a.high, b.high))
+								    << "x " << x << " x1 " << x1 << " x2 " << x2 << " y1 " << y1
+								    << " y2 " << y2 << " offset " << value << ": " << a.low
+								    << " vs " << b.low;
+								++compared;
+							}
+			EXPECT_EQ (compared, 371293);
+		}
+	}
+}
+
+// Same bits, or both NaN: which operand's NaN an operation passes on depends
+// on the order in which the compiler places the operands.
+bool sameValue (float a, float b)
+{
+	return sameBits (a, b) || (std::isnan (a) && std::isnan (b));
+}
+
+bool sameState (const SectionState& a, const SectionState& b)
+{
+	return sameValue (a.x1, b.x1) && sameValue (a.x2, b.x2) && sameValue (a.y1, b.y1) &&
+	       sameValue (a.y2, b.y2);
+}
+
+TEST (CrossoverStepPair, EachLaneGivesTheBitsOfItsOwnScalarStep)
+{
+	// Lane A runs through every combination of the table; lane B through the
+	// same combinations backwards, so that usual and hostile lanes meet in
+	// every mix.
+	constexpr int kValues = sizeof (kHostile) / sizeof (kHostile[0]);
+	constexpr int kCombinations = kValues * kValues * kValues * kValues * kValues;
+	auto combination = [] (int index, float& x, SectionState& s)
+	{
+		float* slots[5] = {&x, &s.x1, &s.x2, &s.y1, &s.y2};
+		for (float* slot : slots)
+		{
+			*slot = kHostile[index % kValues];
+			index /= kValues;
+		}
+	};
+	for (float freq : {0.2f, 1.f})
+	{
+		const SectionCoeffs c = crossoverCoeffs (freq, 2.f);
+		for (double value : kOffsets)
+		{
+			const SampleOffset offset = sampleOffset (value);
+			for (int i = 0; i < kCombinations; ++i)
+			{
+				float xA, xB;
+				SectionState a, b;
+				combination (i, xA, a);
+				combination (kCombinations - 1 - i, xB, b);
+				SectionPair pair = pairOf (a, b);
+				const FloatLanes y =
+				    crossoverStepPair (c, pair, FloatLanes{xA, xB, 0.f, 0.f}, offset);
+				const float yA = crossoverStep (c, a, xA, offset).low;
+				const float yB = crossoverStep (c, b, xB, offset).low;
+				ASSERT_TRUE (sameValue (y[0], yA) && sameValue (y[1], yB) &&
+				             sameState (sectionOf (pair, 0), a) &&
+				             sameState (sectionOf (pair, 1), b))
+				    << "combination " << i << " offset " << value << ": " << y[0] << " vs " << yA
+				    << ", " << y[1] << " vs " << yB;
+			}
+		}
+	}
+}
+
+TEST (AllpassStep, ShortcutGivesTheBitsOfTheFullStepForEveryHostileState)
+{
+	for (double value : kOffsets)
+		for (float coeff : {allpassCoeff (0.2f, 1.f), -0.5f, 0.f, INFINITY})
+			for (float x : kHostile)
+				for (float x1 : kHostile)
+					for (float y1 : kHostile)
+					{
+						AllpassState full{x1, y1}, fast{x1, y1};
+						const float a = allpassStep (coeff, full, x, value);
+						const float b = allpassStep (coeff, fast, x, sampleOffset (value));
+						ASSERT_TRUE (sameBits (a, b)) << coeff << " " << x << " " << x1 << " " << y1
+						                              << " " << value << ": " << a << " vs " << b;
+					}
+}
+
+TEST (AddOffset, EveryFloatFromTheBoundInItsFirstBinadesIsLeftAsItIs)
+{
+	// The margin is narrowest just above the bound; there every float is tried.
+	for (double offset : {1e-24, 3e-40, 1e-3, 123.456})
+	{
+		const float from = offsetNegligibleFrom (offset);
+		ASSERT_GE (static_cast<double> (from), std::fabs (offset) * 0x1p29);
+		const float to = from * 16.f;
+		int32_t changed = 0;
+		for (float s = from; s < to; s = std::nextafter (s, INFINITY))
+			changed += !(addOffset (s, offset) == s && addOffset (-s, offset) == -s &&
+			             addOffset (s, -offset) == s && addOffset (-s, -offset) == -s);
+		EXPECT_EQ (changed, 0) << offset;
+	}
+	// Just below the bound of the kernel's offset the round trip does change sums.
+	const float from = offsetNegligibleFrom (kAntiDenormalStart);
+	EXPECT_NE (addOffset (from / 1024.f, kAntiDenormalStart), from / 1024.f);
+}
+
+TEST (AddOffset, BoundOfZeroAndNonFiniteOffsets)
+{
+	// A zero offset still sends zeros the exact way: -0 + +0 is +0.
+	EXPECT_EQ (offsetNegligibleFrom (0.), FLT_TRUE_MIN);
+	EXPECT_TRUE (sameBits (addOffset (-0.f, sampleOffset (0.)), 0.f));
+	EXPECT_TRUE (std::isnan (offsetNegligibleFrom (NAN)));
+	EXPECT_TRUE (std::isnan (offsetNegligibleFrom (INFINITY)));
+	EXPECT_TRUE (std::isnan (offsetNegligibleFrom (1e300)));
+	// inf - inf: the exact route, NaN.
+	EXPECT_TRUE (std::isnan (addOffset (INFINITY, sampleOffset (-INFINITY))));
 }
 
 TEST (CrossoverCoeffs, CutoffRunsFrom100To5100Hz)

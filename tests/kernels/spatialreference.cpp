@@ -15,6 +15,9 @@ const double kPiValue = 3.141592653589793;
 
 unsigned wrapped (float samples)
 {
+	// Every float from 2^63 on is a multiple of 65,536; infinities and NaN give no length.
+	if (!(fabsf (samples) < 0x1p63f))
+		return 0;
 	const long long whole = static_cast<long long> (samples); // truncates toward zero
 	return static_cast<unsigned> (whole & 0xFFFF);
 }
