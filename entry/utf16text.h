@@ -58,10 +58,7 @@ inline bool textMessageText (IMessage& message, std::string& utf8)
 	if (!attributes ||
 	    attributes->getString ("Text", text, sizeof (text) - sizeof (TChar)) != kResultOk)
 		return false;
-	int32 length = 0;
-	while (text[length] != 0)
-		++length;
-	if (!utf16To8 (text, length, kCP_Utf8, utf8))
+	if (!utf16To8 (text, strlen16 (text), kCP_Utf8, utf8))
 		utf8.clear ();
 	return true;
 }
