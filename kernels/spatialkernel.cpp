@@ -6,6 +6,7 @@
 #include "kernels/spatialdelay.h"
 #include "kernels/spatialfilterpair.h"
 #include "kernels/spatialfilters.h"
+#include "kernels/spatialsine.h"
 
 #include <cmath>
 #include <type_traits>
@@ -172,10 +173,10 @@ inline float oscillatorAdvance (float phase, float increment)
 	return phase;
 }
 
-// The oscillator's gain g at a phase, swinging around 1 by depth.
-inline float oscillatorGain (float phase, float depth)
+// The oscillator's gain g from the sine of its phase, swinging around 1 by depth.
+inline float oscillatorGain (float sine, float depth)
 {
-	return 1.f - std::sin (phase) * depth;
+	return 1.f - sine * depth;
 }
 
 //------------------------------------------------------------------------
@@ -259,16 +260,16 @@ constexpr bool usesOscillator (int mode)
 	return mode == 3 || mode == 4;
 }
 
-// The oscillator's gains for n samples, in a pass of their own: the sine is a
-// library call, which would otherwise spill the sample loop's running values.
-// The phases come first, so that no phase is carried through a call and the
-// calls of successive samples can overlap.
+// The oscillator's gains for n samples, in passes of their own, so that the
+// sine does not spill the sample loop's running values: the phases, their
+// sines (four at a time), then the gains.
 inline void oscillatorStretch (float& phase, const BlockSetup& b, int32_t n, float gain[kStretch])
 {
 	float p = phase;
 	for (int32_t i = 0; i < n; ++i)
 		gain[i] = p = oscillatorAdvance (p, b.lfoIncrement);
 	phase = p;
+	sineOfPhases (gain, gain, n);
 	for (int32_t i = 0; i < n; ++i)
 		gain[i] = oscillatorGain (gain[i], b.lfoDepth);
 }
