@@ -6,7 +6,7 @@
 #include "kernels/spatialdelay.h"
 #include "kernels/spatialfilterpair.h"
 #include "kernels/spatialfilters.h"
-#include "kernels/spatialsine.h"
+#include "kernels/spatialoscillator.h"
 
 #include <cmath>
 #include <type_traits>
@@ -22,7 +22,6 @@ namespace
 constexpr float kDynamicDecay = 0.99999201f;
 // Peaks at or below this count as silence (-80 dB).
 constexpr float kLevelFloor = 0.0001f;
-constexpr double kTwoPi = 2. * kSpatialPi;
 constexpr int kNoMode = -1;
 
 //------------------------------------------------------------------------
@@ -164,15 +163,6 @@ BlockSetup makeBlockSetup (const SpatialParams& p)
 	return b;
 }
 
-// Advances the oscillator's phase by one sample, wrapping it below 2 pi.
-inline float oscillatorAdvance (float phase, float increment)
-{
-	phase = phase + increment;
-	if (static_cast<double> (phase) >= kTwoPi)
-		phase = static_cast<float> (static_cast<double> (phase) - kTwoPi);
-	return phase;
-}
-
 // The oscillator's gain g from the sine of its phase, swinging around 1 by depth.
 inline float oscillatorGain (float sine, float depth)
 {
@@ -261,15 +251,11 @@ constexpr bool usesOscillator (int mode)
 }
 
 // The oscillator's gains for n samples, in passes of their own, so that the
-// sine does not spill the sample loop's running values: the phases, their
-// sines (four at a time), then the gains.
+// sine does not spill the sample loop's running values: the phases and their
+// sines, then the gains.
 inline void oscillatorStretch (float& phase, const BlockSetup& b, int32_t n, float gain[kStretch])
 {
-	float p = phase;
-	for (int32_t i = 0; i < n; ++i)
-		gain[i] = p = oscillatorAdvance (p, b.lfoIncrement);
-	phase = p;
-	sineOfPhases (gain, gain, n);
+	phase = oscillatorSines (phase, b.lfoIncrement, n, gain);
 	for (int32_t i = 0; i < n; ++i)
 		gain[i] = oscillatorGain (gain[i], b.lfoDepth);
 }

@@ -1,7 +1,8 @@
-// The oscillator's four-lane sine against the C library's std::sin (float):
-// every phase the oscillator can reach, and hostile ones.
+// The oscillator's phases and four-lane sines against one addition at a time
+// and the C library's std::sin (float): every phase the oscillator can reach,
+// and hostile phases and increments.
 
-#include "kernels/spatialsine.h"
+#include "kernels/spatialoscillator.h"
 
 #include <gtest/gtest.h>
 
@@ -117,6 +118,55 @@ TEST (SineOfPhases, RunsOfAnyLengthInPlaceOrNot)
 			}
 			EXPECT_EQ (out[n], 42.f) << "wrote past the run";
 			EXPECT_EQ (inPlace[n], 42.f) << "wrote past the run";
+		}
+	}
+}
+
+// Phases and sines of runs that wrap, start anywhere, or grow by hostile
+// increments, in runs of every length around the groups of four.
+TEST (OscillatorSines, MatchOneAdditionAtATimeAndTheLibrarysSine)
+{
+	const double twoPi = 2. * M_PI;
+	const float largestBelowTwoPi = std::nextafter (static_cast<float> (twoPi), 0.f);
+	struct Run
+	{
+		float phase;
+		float increment;
+	};
+	const Run runs[] = {
+	    {0.f, 0.0003f},   // the usual: from the start
+	    {6.28f, 0.0003f}, // wraps within the run
+	    {largestBelowTwoPi, 0.f},
+	    {largestBelowTwoPi, FLT_TRUE_MIN},
+	    {6.2f, 0.05f}, // several per group
+	    {1.f, 3.f},    // wraps every few samples
+	    {0.f, 1e-30f}, // below every float step: the phase stays
+	    {0.f, 200.f},  // past 2 pi after one wrap: from 120 on the library takes it
+	    {-1.f, 0.25f}, // from a negative phase
+	    {0.f, -0.25f}, // down, and never wrapping
+	    {-0.f, 0.f},
+	    {0.f, NAN},
+	    {NAN, 0.001f},
+	    {0.f, INFINITY},
+	    {0.f, -INFINITY},
+	    {1.f, FLT_MAX},
+	};
+	for (const Run& run : runs)
+	{
+		for (int32_t n = 0; n <= 70; ++n)
+		{
+			float sines[72];
+			sines[n] = 42.f;
+			const float last = oscillatorSines (run.phase, run.increment, n, sines);
+			float phase = run.phase;
+			for (int32_t i = 0; i < n; ++i)
+			{
+				phase = oscillatorAdvance (phase, run.increment);
+				EXPECT_EQ (bitsOf (sines[i]), bitsOf (librarySine (phase)))
+				    << run.phase << " + " << run.increment << ", sample " << i << " of " << n;
+			}
+			EXPECT_EQ (bitsOf (last), bitsOf (phase)) << run.phase << " + " << run.increment;
+			EXPECT_EQ (sines[n], 42.f) << "wrote past the run";
 		}
 	}
 }

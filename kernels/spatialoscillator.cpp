@@ -4,7 +4,7 @@
 // FMA and AVX2) widens the phase to double precision, takes the nearest
 // multiple n of pi/2 off it, evaluates a short polynomial of the remainder in
 // double precision with fused multiply-adds, and rounds the result to single
-// precision once. sineLanes performs those same double-precision operations, in
+// precision once. The lanes below perform those same double-precision operations, in
 // the same order and with the same constants, in the four lanes of an AVX
 // register, so each lane rounds the same double to the same float. The phases
 // the library treats apart (below 2^-12, where the sine is the phase itself,
@@ -16,7 +16,7 @@
 // probe phases when the module loads, among them phases where that evaluation
 // is a float step away from the correctly rounded sine.
 
-#include "kernels/spatialsine.h"
+#include "kernels/spatialoscillator.h"
 
 #include <immintrin.h>
 
@@ -82,25 +82,49 @@ VASTOR_LANES inline __m256d sinePolynomial (__m256d x)
 	return _mm256_xor_pd (_mm256_blendv_pd (sine, cosine, odd), negate);
 }
 
+// The sines of the four phases y, to out[0..3].
+VASTOR_LANES inline void sineGroup (__m128 y, float* out)
+{
+	const __m128i magnitude = _mm_and_si128 (_mm_castps_si128 (y), _mm_set1_epi32 (0x7fffffff));
+	if (_mm_movemask_epi8 (_mm_cmpgt_epi32 (magnitude, _mm_set1_epi32 (kLibraryFrom - 1))))
+	{
+		float phases[4];
+		_mm_storeu_ps (phases, y);
+		for (int32_t k = 0; k < 4; ++k)
+			out[k] = std::sin (phases[k]);
+		return;
+	}
+	const __m128 polynomial = _mm256_cvtpd_ps (sinePolynomial (_mm256_cvtps_pd (y)));
+	const __m128i tiny = _mm_cmplt_epi32 (magnitude, _mm_set1_epi32 (kPolynomialFrom));
+	_mm_storeu_ps (out, _mm_blendv_ps (polynomial, y, _mm_castsi128_ps (tiny)));
+}
+
 VASTOR_LANES void sineLanes (const float* phase, float* out, int32_t n)
 {
 	int32_t i = 0;
 	for (; i + 4 <= n; i += 4)
-	{
-		const __m128 y = _mm_loadu_ps (phase + i);
-		const __m128i magnitude = _mm_and_si128 (_mm_castps_si128 (y), _mm_set1_epi32 (0x7fffffff));
-		if (_mm_movemask_epi8 (_mm_cmpgt_epi32 (magnitude, _mm_set1_epi32 (kLibraryFrom - 1))))
-		{
-			for (int32_t k = i; k < i + 4; ++k)
-				out[k] = std::sin (phase[k]);
-			continue;
-		}
-		const __m128 polynomial = _mm256_cvtpd_ps (sinePolynomial (_mm256_cvtps_pd (y)));
-		const __m128i tiny = _mm_cmplt_epi32 (magnitude, _mm_set1_epi32 (kPolynomialFrom));
-		_mm_storeu_ps (out + i, _mm_blendv_ps (polynomial, y, _mm_castsi128_ps (tiny)));
-	}
+		sineGroup (_mm_loadu_ps (phase + i), out + i);
 	for (; i < n; ++i)
 		out[i] = std::sin (phase[i]);
+}
+
+// oscillatorSines in groups of four: the additions of a group, one after the
+// other, then the group's sines, in one loop, so that the processor works on
+// the sines of one group while the additions of the next are on their way.
+VASTOR_LANES float phaseSineLanes (float phase, float increment, int32_t n, float sines[])
+{
+	int32_t i = 0;
+	for (; i + 4 <= n; i += 4)
+	{
+		const float p0 = phase = oscillatorAdvance (phase, increment);
+		const float p1 = phase = oscillatorAdvance (phase, increment);
+		const float p2 = phase = oscillatorAdvance (phase, increment);
+		const float p3 = phase = oscillatorAdvance (phase, increment);
+		sineGroup (_mm_setr_ps (p0, p1, p2, p3), sines + i);
+	}
+	for (; i < n; ++i)
+		sines[i] = std::sin (phase = oscillatorAdvance (phase, increment));
+	return phase;
 }
 
 #undef VASTOR_LANES
@@ -116,7 +140,7 @@ constexpr float kTellingPhases[] = {
 // Probe phases spread evenly over the float bit patterns from the polynomial
 // range's start to 2 pi, both signs, past both ends of that range and across
 // the route's boundaries.
-constexpr int32_t kSpreadProbes = 4096;
+constexpr int32_t kSpreadProbes = 65536;
 
 bool lanesMatchOn (const float* phases, int32_t n, float (*librarySine) (float))
 {
@@ -176,6 +200,15 @@ bool sineLanesMatch (float (*librarySine) (float))
 			return false;
 	}
 	return true;
+}
+
+float oscillatorSines (float phase, float increment, int32_t n, float sines[])
+{
+	if (gSineLanes)
+		return phaseSineLanes (phase, increment, n, sines);
+	for (int32_t i = 0; i < n; ++i)
+		sines[i] = std::sin (phase = oscillatorAdvance (phase, increment));
+	return phase;
 }
 
 bool sineLanesInUse ()
