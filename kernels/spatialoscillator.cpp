@@ -137,9 +137,8 @@ constexpr float kTellingPhases[] = {
     0x1.403eeap+1f, 0x1.a58ee2p+1f, 0x1.002f32p+2f, 0x1.004beep+2f, 0x1.7523fp+2f,
 };
 
-// Probe phases spread evenly over the float bit patterns from the polynomial
-// range's start to 2 pi, both signs, past both ends of that range and across
-// the route's boundaries.
+// Probe phases spread evenly over the float bit patterns from below the
+// polynomial range to past its end, both signs: every route and its boundaries.
 constexpr int32_t kSpreadProbes = 65536;
 
 bool lanesMatchOn (const float* phases, int32_t n, float (*librarySine) (float))
