@@ -115,6 +115,16 @@ inline void copyRun (float* to, const float* from, int32_t m)
 		to[i] = from[i];
 }
 
+// Whether the m single-tap steps after a stretch's first step can run as
+// copies of runs (their taps read unless readsTaps is false).
+inline bool singleTapRunsApply (const DelayCursor& c, int32_t m, bool readsTaps)
+{
+	const uint16_t readStart = static_cast<uint16_t> (c.readIndex + 1);
+	return runFits (c.writeIndex, m) &&
+	       (!readsTaps ||
+	        (runFits (readStart, m) && writesFirstKeepsReads (readStart, c.writeIndex, m)));
+}
+
 // singleTapStep for u[0] to u[n - 1] (n at least 1), with the taps into tap[i]
 // unless tap is null.
 inline void singleTapStretch (const DelayCursor& c, const float* u, float* tap, uint16_t length,
@@ -124,24 +134,39 @@ inline void singleTapStretch (const DelayCursor& c, const float* u, float* tap, 
 	if (tap)
 		tap[0] = first;
 	const int32_t m = n - 1;
-	const uint16_t writeStart = c.writeIndex;
-	const uint16_t readStart = static_cast<uint16_t> (c.readIndex + 1);
-	if (runFits (writeStart, m) &&
-	    (!tap || (runFits (readStart, m) && writesFirstKeepsReads (readStart, writeStart, m))))
+	if (!singleTapRunsApply (c, m, tap != nullptr))
 	{
-		copyRun (c.line1 + writeStart, u + 1, m);
-		if (tap)
-			copyRun (tap + 1, c.line1 + readStart, m);
-		c.readIndex = static_cast<uint16_t> (c.readIndex + m);
-		c.writeIndex = static_cast<uint16_t> (c.readIndex + length);
+		for (int32_t i = 1; i < n; ++i)
+		{
+			const float d = singleTapStep (c, u[i], length);
+			if (tap)
+				tap[i] = d;
+		}
 		return;
 	}
-	for (int32_t i = 1; i < n; ++i)
+	copyRun (c.line1 + c.writeIndex, u + 1, m);
+	if (tap)
+		copyRun (tap + 1, c.line1 + static_cast<uint16_t> (c.readIndex + 1), m);
+	c.readIndex = static_cast<uint16_t> (c.readIndex + m);
+	c.writeIndex = static_cast<uint16_t> (c.readIndex + length);
+}
+
+// The first of the four ambient taps of the next step: tap k reads `k spacing` slots on.
+inline uint16_t nextAmbientTap (const DelayCursor& c, int k, uint16_t spacing)
+{
+	return static_cast<uint16_t> (c.tapCounter + 1 + k * spacing);
+}
+
+// Whether the m ambient steps after a stretch's first step can run as copies of runs.
+inline bool ambientRunsApply (const DelayCursor& c, uint16_t spacing, int32_t m)
+{
+	bool runs = runFits (c.writeIndex, m);
+	for (int k = 0; k < 4; ++k)
 	{
-		const float d = singleTapStep (c, u[i], length);
-		if (tap)
-			tap[i] = d;
+		const uint16_t tap = nextAmbientTap (c, k, spacing);
+		runs = runs && runFits (tap, m) && writesFirstKeepsReads (tap, c.writeIndex, m);
 	}
+	return runs;
 }
 
 // ambientStep for u1[0], u2[0] to u1[n - 1], u2[n - 1] (n at least 1), with
@@ -153,15 +178,7 @@ inline void ambientStretch (const DelayCursor& c, const float* u1, const float* 
 	left[0] = first.left;
 	right[0] = first.right;
 	const int32_t m = n - 1;
-	const uint16_t writeStart = c.writeIndex;
-	uint16_t tap[4];
-	bool runs = runFits (writeStart, m);
-	for (int k = 0; k < 4; ++k)
-	{
-		tap[k] = static_cast<uint16_t> (c.tapCounter + 1 + k * spacing);
-		runs = runs && runFits (tap[k], m) && writesFirstKeepsReads (tap[k], writeStart, m);
-	}
-	if (!runs)
+	if (!ambientRunsApply (c, spacing, m))
 	{
 		for (int32_t i = 1; i < n; ++i)
 		{
@@ -171,6 +188,10 @@ inline void ambientStretch (const DelayCursor& c, const float* u1, const float* 
 		}
 		return;
 	}
+	const uint16_t writeStart = c.writeIndex;
+	uint16_t tap[4];
+	for (int k = 0; k < 4; ++k)
+		tap[k] = nextAmbientTap (c, k, spacing);
 	copyRun (c.line1 + writeStart, u1 + 1, m);
 	copyRun (c.line2 + writeStart, u2 + 1, m);
 	const float* a0 = c.line1 + tap[0];
