@@ -86,6 +86,8 @@ inline float outputBalance (double t)
 // Block peaks of the input and output sum and difference, and whether the
 // latest difference was negative. Peak is float for the 32-bit kernel and
 // double for the 64-bit kernel; either holds the largest |x| of the floats met.
+// A peak is the largest |x| met in whatever order the values are met, so four
+// lanes take four samples at a time and finish folds them into the peaks.
 template <typename Peak>
 struct MeterAccumulator
 {
@@ -95,14 +97,13 @@ struct MeterAccumulator
 	Peak outDiffPeak{0};
 	bool inDiffNegative{false};
 	bool outDiffNegative{false};
+	FloatLanes lanes[4]{}; // in the order of the peaks above
 
-	// Inputs l and r and results A and B of n samples (n at least 1). A peak
-	// is the largest |x| met, whatever the order it is met in, so four lanes
-	// take four samples at a time; the signs come from the last sample.
+	// Inputs l and r and results A and B of n samples (n at least 1); the signs
+	// come from the last sample.
 	template <typename Sample>
 	void addStretch (const Sample* l, const Sample* r, const float* A, const float* B, int32_t n)
 	{
-		FloatLanes lanes[4] = {};
 		int32_t i = 0;
 		for (; i + 4 <= n; i += 4)
 		{
@@ -113,13 +114,6 @@ struct MeterAccumulator
 			sumsAndDifferences (A + i, B + i, sum, difference);
 			lanes[2] = peakLanes (lanes[2], sum);
 			lanes[3] = peakLanes (lanes[3], difference);
-		}
-		for (int lane = 0; lane < 4; ++lane)
-		{
-			notePeak (inSumPeak, lanes[0][lane]);
-			notePeak (inDiffPeak, lanes[1][lane]);
-			notePeak (outSumPeak, lanes[2][lane]);
-			notePeak (outDiffPeak, lanes[3][lane]);
 		}
 		for (; i < n; ++i)
 		{
@@ -137,8 +131,27 @@ struct MeterAccumulator
 		return peak > kLevelFloor ? std::log10 (static_cast<float> (peak)) * 0.25f + 1.f : 0.f;
 	}
 
+	// The peaks with the lanes folded in.
+	MeterAccumulator folded () const
+	{
+		MeterAccumulator f = *this;
+		for (int lane = 0; lane < 4; ++lane)
+		{
+			notePeak (f.inSumPeak, lanes[0][lane]);
+			notePeak (f.inDiffPeak, lanes[1][lane]);
+			notePeak (f.outSumPeak, lanes[2][lane]);
+			notePeak (f.outDiffPeak, lanes[3][lane]);
+		}
+		return f;
+	}
+
 	void finish (float meterValues[4]) const
 	{
+		const MeterAccumulator f = folded ();
+		const Peak inSumPeak = f.inSumPeak;
+		const Peak inDiffPeak = f.inDiffPeak;
+		const Peak outSumPeak = f.outSumPeak;
+		const Peak outDiffPeak = f.outDiffPeak;
 		meterValues[0] = level (inSumPeak);
 
 		const Peak s = (inDiffNegative ? Peak (-1) : Peak (1)) * inDiffPeak;
