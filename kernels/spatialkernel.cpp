@@ -146,9 +146,8 @@ struct Working
 //------------------------------------------------------------------------
 // A block runs in stretches of up to kStretch samples. The oscillator's gains
 // for a stretch come first, in a pass of their own (see oscillatorStretch);
-// then one loop runs the mode's filters and the rest of the mode sample by
-// sample, so that the independent work of the rest fills the time the filters'
-// feedback loops leave the processor idle.
+// then one loop runs the mode's filters sample by sample, with as little else
+// as the mode allows, and passes over the stretch do the rest (see runStretch).
 constexpr int32_t kStretch = 64;
 
 constexpr bool filtersMid (int mode)
@@ -410,10 +409,11 @@ void outputStretch (bool checkMono, const float* A, const float* B, Sample* outL
 }
 
 // One stretch of n samples of mode Mode (kNoMode: A and B are 0). The filters
-// run sample by sample; what does not feed back runs in passes over the
-// stretch: the delay lines, then (where the taps are read) the results, then
-// the meters, which read the inputs, and last the outputs, which may overwrite
-// them.
+// run sample by sample, and so do the results where they need no taps; what
+// does not feed back runs in passes over the stretch, several samples to an
+// instruction where it can: the delay lines, then (where the taps are read)
+// the results, then the meters, which read the inputs, and last the outputs,
+// which may overwrite them.
 template <int Mode, typename Sample>
 void runStretch (Working& w, SampleOffset& offset, const BlockSetup& b, const float gain[kStretch],
                  const Sample* inL, const Sample* inR, Sample* outL, Sample* outR, int32_t n,
