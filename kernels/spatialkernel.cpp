@@ -6,6 +6,7 @@
 #include "kernels/spatialdelay.h"
 #include "kernels/spatialfilterpair.h"
 #include "kernels/spatialfilters.h"
+#include "kernels/spatialmeters.h"
 #include "kernels/spatialoscillator.h"
 
 #include <cmath>
@@ -20,13 +21,11 @@ namespace
 
 // Effect amount at Focus 1 with Dynamic on is c - 1 (c = e^-0.000007987054).
 constexpr float kDynamicDecay = 0.99999201f;
-// Peaks at or below this count as silence (-80 dB).
-constexpr float kLevelFloor = 0.0001f;
 constexpr int kNoMode = -1;
 
 //------------------------------------------------------------------------
-// Where the two sample sizes differ: the 64-bit kernel forms the mid signal and
-// the input sum and difference in double precision before going to single.
+// Where the two sample sizes differ: the 64-bit kernel forms the mid signal in
+// double precision before going to single.
 inline float midSignal (float l, float r)
 {
 	return (l + r) * 0.5f;
@@ -35,86 +34,6 @@ inline float midSignal (double l, double r)
 {
 	return static_cast<float> ((l + r) * 0.5);
 }
-inline float inputSum (float l, float r)
-{
-	return l + r;
-}
-inline float inputSum (double l, double r)
-{
-	return static_cast<float> (l + r);
-}
-inline float inputDifference (float l, float r)
-{
-	return l - r;
-}
-inline float inputDifference (double l, double r)
-{
-	return static_cast<float> (l - r);
-}
-
-// Output side balance from t = 2 * signed output difference peak, |t| above the floor.
-inline float outputBalance (float t)
-{
-	const float side = 0.125f * std::log10 (std::fabs (t)) + 0.5f;
-	return t >= 0.f ? 0.5f + side : 0.5f - side;
-}
-// The 64-bit kernel takes the route of the input balance, through decibels.
-inline float outputBalance (double t)
-{
-	const float side = (20.f * std::log10 (static_cast<float> (std::fabs (t))) + 80.f) * 0.00625f;
-	return t >= 0. ? 0.5f + side : 0.5f - side;
-}
-
-//------------------------------------------------------------------------
-// Block peaks of the input and output sum and difference, and whether the
-// latest difference was negative. Peak is float for the 32-bit kernel and
-// double for the 64-bit kernel.
-template <typename Peak>
-struct MeterAccumulator
-{
-	Peak inSumPeak{0};
-	Peak inDiffPeak{0};
-	Peak outSumPeak{0};
-	Peak outDiffPeak{0};
-	bool inDiffNegative{false};
-	bool outDiffNegative{false};
-
-	void add (float sIn, float dIn, float a, float b)
-	{
-		inDiffNegative = !(dIn >= 0.f);
-		if (std::fabs (dIn) > inDiffPeak)
-			inDiffPeak = std::fabs (dIn);
-		const float dOut = a - b;
-		const float sOut = a + b;
-		outDiffNegative = !(dOut >= 0.f);
-		if (std::fabs (dOut) > outDiffPeak)
-			outDiffPeak = std::fabs (dOut);
-		if (std::fabs (sIn) > inSumPeak)
-			inSumPeak = std::fabs (sIn);
-		if (std::fabs (sOut) > outSumPeak)
-			outSumPeak = std::fabs (sOut);
-	}
-
-	static float level (Peak peak)
-	{
-		return peak > kLevelFloor ? std::log10 (static_cast<float> (peak)) * 0.25f + 1.f : 0.f;
-	}
-
-	void finish (float meterValues[4]) const
-	{
-		meterValues[0] = level (inSumPeak);
-
-		const Peak s = (inDiffNegative ? Peak (-1) : Peak (1)) * inDiffPeak;
-		const float magnitude = static_cast<float> (std::fabs (s));
-		const float dB = magnitude > kLevelFloor ? 20.f * std::log10 (magnitude) : -80.f;
-		meterValues[1] = s >= 0 ? 0.5f + (dB + 80.f) * 0.00625f : 0.5f - (dB + 80.f) * 0.00625f;
-
-		meterValues[2] = level (outSumPeak);
-
-		const Peak t = (outDiffNegative ? Peak (-2) : Peak (2)) * outDiffPeak;
-		meterValues[3] = std::fabs (t) > kLevelFloor ? outputBalance (t) : 0.5f;
-	}
-};
 
 //------------------------------------------------------------------------
 // What the parameters give for a whole block; the parameters do not change
@@ -218,9 +137,8 @@ struct Working
 //------------------------------------------------------------------------
 // A block runs in stretches of up to kStretch samples. The oscillator's gains
 // for a stretch come first, in a pass of their own (see oscillatorStretch);
-// then one loop runs the mode's filters and the rest of the mode sample by
-// sample, so that the independent work of the rest fills the time the filters'
-// feedback loops leave the processor idle.
+// then one loop runs the mode's filters sample by sample, with as little else
+// as the mode allows, and passes over the stretch do the rest (see runStretch).
 constexpr int32_t kStretch = 64;
 
 constexpr bool filtersMid (int mode)
@@ -321,11 +239,42 @@ struct FilterRun
 	}
 };
 
-// One sample of mode Mode after its filters: the filters' outputs f, the
-// oscillator's gain g, L, R and the mid signal m in, the results A and B out.
+constexpr bool readsTaps (int mode)
+{
+	return mode == 0 || mode == 5 || mode == 6 || mode == 8 || mode == 9;
+}
+constexpr bool writesSingleTap (int mode)
+{
+	return mode == 1 || mode == 7 || mode == 10;
+}
+constexpr bool usesAmbientTaps (int mode)
+{
+	return mode == 6 || mode == 9;
+}
+// The modes whose results after the taps take the low band.
+constexpr bool mixesLowAfterTaps (int mode)
+{
+	return mode == 5 || mode == 8;
+}
+
+// What mode Mode feeds its delay lines with: u1, and for the ambient taps u2
+// into the second line.
 template <int Mode>
-inline void mixStep (Working& s, const BlockSetup& b, const FilteredSample& f, float g, float L,
-                     float R, float m, float& A, float& B)
+inline void delayInputs (const FilteredSample& f, float L, float R, float m, float& u1, float& u2)
+{
+	u1 = Mode <= 6 ? m - f.low : L - f.low;
+	if constexpr (Mode == 6)
+		u2 = u1;
+	else if constexpr (Mode == 9)
+		u2 = R - f.lowRight;
+}
+
+// One sample of mode Mode after its filters and delay lines: the filters'
+// outputs f, the oscillator's gain g, L, R, the mid signal m and the taps
+// (the single tap in tap1) in, the results A and B out.
+template <int Mode>
+inline void mixStep (const BlockSetup& b, const FilteredSample& f, float g, float L, float R,
+                     float m, float tap1, float tap2, float& A, float& B)
 {
 	const float M = b.amount;
 	if constexpr (Mode <= 6)
@@ -334,13 +283,11 @@ inline void mixStep (Working& s, const BlockSetup& b, const FilteredSample& f, f
 		const float h = m - y;
 		if constexpr (Mode == 0)
 		{
-			const float d = singleTapStep (s.cursor (), h, b.spreadLength);
-			A = m + b.widenAmount * d;
-			B = m - b.widenAmount * d;
+			A = m + b.widenAmount * tap1;
+			B = m - b.widenAmount * tap1;
 		}
 		else if constexpr (Mode == 1)
 		{
-			singleTapStep (s.cursor (), h, b.phaseLength);
 			A = (f.allpass + y) * M + b.dry * m;
 			B = m;
 		}
@@ -362,15 +309,13 @@ inline void mixStep (Working& s, const BlockSetup& b, const FilteredSample& f, f
 		}
 		else if constexpr (Mode == 5)
 		{
-			const float d = singleTapStep (s.cursor (), h, b.delayLength);
-			A = (y + d) * M + b.dry * m;
+			A = (y + tap1) * M + b.dry * m;
 			B = m;
 		}
 		else // Mode 6
 		{
-			const AmbientTaps taps = ambientStep (s.cursor (), h, h, b.ambientSpacing);
-			A = m + b.widenAmount * taps.left;
-			B = m + b.widenAmount * taps.right;
+			A = m + b.widenAmount * tap1;
+			B = m + b.widenAmount * tap2;
 		}
 	}
 	else
@@ -380,68 +325,118 @@ inline void mixStep (Working& s, const BlockSetup& b, const FilteredSample& f, f
 		if constexpr (Mode == 7)
 		{
 			const float hR = R - f.lowRight;
-			singleTapStep (s.cursor (), hL, b.phaseLength);
 			A = L + b.sideGain * hR;
 			B = R + b.sideGain * hL;
 		}
 		else if constexpr (Mode == 8)
 		{
-			const float d = singleTapStep (s.cursor (), hL, b.delayLength);
-			A = (yL + d) * M + b.dry * L;
+			A = (yL + tap1) * M + b.dry * L;
 			B = R;
 		}
 		else if constexpr (Mode == 9)
 		{
-			const float hR = R - f.lowRight;
-			const AmbientTaps taps = ambientStep (s.cursor (), hL, hR, b.ambientSpacing);
-			A = L + b.widenAmount * taps.left;
-			B = R + b.widenAmount * taps.right;
+			A = L + b.widenAmount * tap1;
+			B = R + b.widenAmount * tap2;
 		}
 		else // Mode 10
 		{
-			singleTapStep (s.cursor (), hL, b.phaseLength);
 			A = (f.allpass + yL) * M + b.dry * L;
 			B = R;
 		}
 	}
 }
 
-// One stretch of n samples of mode Mode (kNoMode: A and B stay as they are):
-// the filters, the delay steps, the results, the outputs and the meters, on
-// local copies, which the delay-line and output stores cannot alias.
+// What a stretch's passes hand on to each other, per sample.
+struct StretchValues
+{
+	float low[kStretch]; // where the results after the taps need it
+	float delayIn1[kStretch];
+	float delayIn2[kStretch];
+	float tap1[kStretch];
+	float tap2[kStretch];
+	float A[kStretch];
+	float B[kStretch];
+};
+
+// The delay-line steps of a stretch of mode Mode, in passes of their own.
+template <int Mode>
+inline void delayStretch (Working& w, const BlockSetup& b, StretchValues& v, int32_t n)
+{
+	const DelayCursor c = w.cursor ();
+	if constexpr (usesAmbientTaps (Mode))
+		ambientStretch (c, v.delayIn1, v.delayIn2, v.tap1, v.tap2, b.ambientSpacing, n);
+	else if constexpr (Mode == 0)
+		singleTapStretch (c, v.delayIn1, v.tap1, b.spreadLength, n);
+	else if constexpr (Mode == 5 || Mode == 8)
+		singleTapStretch (c, v.delayIn1, v.tap1, b.delayLength, n);
+	else if constexpr (writesSingleTap (Mode))
+		singleTapStretch (c, v.delayIn1, nullptr, b.phaseLength, n);
+}
+
+// The output stage: A and B, or both their mean under Check Mono, as samples.
+template <typename Sample>
+void outputStretch (bool checkMono, const float* A, const float* B, Sample* outL, Sample* outR,
+                    int32_t n)
+{
+	if (checkMono)
+	{
+		for (int32_t i = 0; i < n; ++i)
+		{
+			const float mono = A[i] * 0.5f + B[i] * 0.5f;
+			outL[i] = static_cast<Sample> (mono);
+			outR[i] = static_cast<Sample> (mono);
+		}
+		return;
+	}
+	for (int32_t i = 0; i < n; ++i)
+	{
+		outL[i] = static_cast<Sample> (A[i]);
+		outR[i] = static_cast<Sample> (B[i]);
+	}
+}
+
+// One stretch of n samples of mode Mode (kNoMode: A and B are 0). The filters
+// run sample by sample, and so do the results where they need no taps; what
+// does not feed back runs in passes over the stretch, several samples to an
+// instruction where it can: the delay lines, then (where the taps are read)
+// the results, then the meters, which read the inputs, and last the outputs,
+// which may overwrite them.
 template <int Mode, typename Sample>
 void runStretch (Working& w, SampleOffset& offset, const BlockSetup& b, const float gain[kStretch],
                  const Sample* inL, const Sample* inR, Sample* outL, Sample* outR, int32_t n,
-                 MeterAccumulator<Sample>& meters, float& lastA, float& lastB)
+                 MeterAccumulator<Sample>& meters)
 {
+	StretchValues v;
 	FilterRun<Mode> filters (w, offset);
-	Working s = w;
-	MeterAccumulator<Sample> peaks = meters;
-	float A = lastA;
-	float B = lastB;
 	for (int32_t i = 0; i < n; ++i)
 	{
 		const Sample l = inL[i];
 		const Sample r = inR[i];
 		const FilteredSample f = filters.step (l, r);
-		if constexpr (Mode != kNoMode)
-			mixStep<Mode> (s, b, f, usesOscillator (Mode) ? gain[i] : 0.f, static_cast<float> (l),
-			               static_cast<float> (r), midSignal (l, r), A, B);
-
-		float left = A;
-		float right = B;
-		if (b.checkMono)
-			left = right = A * 0.5f + B * 0.5f;
-		outL[i] = static_cast<Sample> (left);
-		outR[i] = static_cast<Sample> (right);
-
-		peaks.add (inputSum (l, r), inputDifference (l, r), A, B);
+		const float L = static_cast<float> (l);
+		const float R = static_cast<float> (r);
+		const float m = midSignal (l, r);
+		if constexpr (readsTaps (Mode) || writesSingleTap (Mode))
+			delayInputs<Mode> (f, L, R, m, v.delayIn1[i], v.delayIn2[i]);
+		if constexpr (mixesLowAfterTaps (Mode))
+			v.low[i] = f.low;
+		if constexpr (Mode != kNoMode && !readsTaps (Mode))
+			mixStep<Mode> (b, f, usesOscillator (Mode) ? gain[i] : 0.f, L, R, m, 0.f, 0.f, v.A[i],
+			               v.B[i]);
+		else if constexpr (Mode == kNoMode)
+			v.A[i] = v.B[i] = 0.f;
 	}
-	w = s;
 	filters.storeTo (w, offset);
-	meters = peaks;
-	lastA = A;
-	lastB = B;
+
+	delayStretch<Mode> (w, b, v, n);
+	if constexpr (readsTaps (Mode))
+		for (int32_t i = 0; i < n; ++i)
+			mixStep<Mode> (b, FilteredSample{mixesLowAfterTaps (Mode) ? v.low[i] : 0.f, 0.f, 0.f},
+			               0.f, static_cast<float> (inL[i]), static_cast<float> (inR[i]),
+			               midSignal (inL[i], inR[i]), v.tap1[i], v.tap2[i], v.A[i], v.B[i]);
+
+	meters.addStretch (inL, inR, v.A, v.B, n);
+	outputStretch (b.checkMono, v.A, v.B, outL, outR, n);
 }
 
 // The sample loop of one block in mode Mode (kNoMode: A and B stay 0).
@@ -459,15 +454,13 @@ void runSamples (SpatialState& s, double& antiDenormal, const BlockSetup& b,
 	MeterAccumulator<Sample> peaks = meters; // a local copy: the output stores cannot touch it
 	SampleOffset offset = sampleOffset (antiDenormal);
 	float gain[kStretch];
-	float A = 0.f;
-	float B = 0.f;
 	for (int32_t start = 0; start < numSamples; start += kStretch)
 	{
 		const int32_t n = numSamples - start < kStretch ? numSamples - start : kStretch;
 		if constexpr (usesOscillator (Mode))
 			oscillatorStretch (w.lfoPhase, b, n, gain);
 		runStretch<Mode> (w, offset, b, gain, inL + start, inR + start, outL + start, outR + start,
-		                  n, peaks, A, B);
+		                  n, peaks);
 	}
 	w.storeTo (s);
 	meters = peaks;

@@ -1,0 +1,170 @@
+// The spatial kernels' meters: block peaks of the input and output sum and
+// difference, the sign of the latest differences, and the four meter values.
+#pragma once
+
+#include "kernels/spatialfilterpair.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace Steinberg
+{
+namespace Vst
+{
+
+// Peaks at or below this count as silence (-80 dB).
+static constexpr float kLevelFloor = 0.0001f;
+
+// The input sum and difference; the 64-bit kernel forms them in double
+// precision before going to single.
+inline float inputSum (float l, float r)
+{
+	return l + r;
+}
+inline float inputSum (double l, double r)
+{
+	return static_cast<float> (l + r);
+}
+inline float inputDifference (float l, float r)
+{
+	return l - r;
+}
+inline float inputDifference (double l, double r)
+{
+	return static_cast<float> (l - r);
+}
+
+// Four samples' sums and differences as inputSum and inputDifference form them.
+inline void sumsAndDifferences (const float* l, const float* r, FloatLanes& sum,
+                                FloatLanes& difference)
+{
+	const FloatLanes a = (FloatLanes)_mm_loadu_ps (l);
+	const FloatLanes b = (FloatLanes)_mm_loadu_ps (r);
+	sum = a + b;
+	difference = a - b;
+}
+inline void sumsAndDifferences (const double* l, const double* r, FloatLanes& sum,
+                                FloatLanes& difference)
+{
+	const __m128d l0 = _mm_loadu_pd (l);
+	const __m128d l1 = _mm_loadu_pd (l + 2);
+	const __m128d r0 = _mm_loadu_pd (r);
+	const __m128d r1 = _mm_loadu_pd (r + 2);
+	sum = (FloatLanes)_mm_movelh_ps (_mm_cvtpd_ps (_mm_add_pd (l0, r0)),
+	                                 _mm_cvtpd_ps (_mm_add_pd (l1, r1)));
+	difference = (FloatLanes)_mm_movelh_ps (_mm_cvtpd_ps (_mm_sub_pd (l0, r0)),
+	                                        _mm_cvtpd_ps (_mm_sub_pd (l1, r1)));
+}
+
+// Lane by lane what `if (fabs (x) > peak) peak = fabs (x)` does, NaN ignored
+// alike: maxps gives its second operand unless the first is greater.
+inline FloatLanes peakLanes (FloatLanes peak, FloatLanes x)
+{
+	return (FloatLanes)_mm_max_ps ((__m128)magnitude (x), (__m128)peak);
+}
+
+template <typename Peak>
+inline void notePeak (Peak& peak, float x)
+{
+	if (std::fabs (x) > peak)
+		peak = std::fabs (x);
+}
+
+// Output side balance from t = 2 * signed output difference peak, |t| above the floor.
+inline float outputBalance (float t)
+{
+	const float side = 0.125f * std::log10 (std::fabs (t)) + 0.5f;
+	return t >= 0.f ? 0.5f + side : 0.5f - side;
+}
+// The 64-bit kernel takes the route of the input balance, through decibels.
+inline float outputBalance (double t)
+{
+	const float side = (20.f * std::log10 (static_cast<float> (std::fabs (t))) + 80.f) * 0.00625f;
+	return t >= 0. ? 0.5f + side : 0.5f - side;
+}
+
+// Block peaks of the input and output sum and difference, and whether the
+// latest difference was negative. Peak is float for the 32-bit kernel and
+// double for the 64-bit kernel; either holds the largest |x| of the floats met.
+// A peak is the largest |x| met in whatever order the values are met, so four
+// lanes take four samples at a time and finish folds them into the peaks.
+template <typename Peak>
+struct MeterAccumulator
+{
+	Peak inSumPeak{0};
+	Peak inDiffPeak{0};
+	Peak outSumPeak{0};
+	Peak outDiffPeak{0};
+	bool inDiffNegative{false};
+	bool outDiffNegative{false};
+	FloatLanes lanes[4]{}; // in the order of the peaks above
+
+	// Inputs l and r and results A and B of n samples (n at least 1); the signs
+	// come from the last sample.
+	template <typename Sample>
+	void addStretch (const Sample* l, const Sample* r, const float* A, const float* B, int32_t n)
+	{
+		int32_t i = 0;
+		for (; i + 4 <= n; i += 4)
+		{
+			FloatLanes sum, difference;
+			sumsAndDifferences (l + i, r + i, sum, difference);
+			lanes[0] = peakLanes (lanes[0], sum);
+			lanes[1] = peakLanes (lanes[1], difference);
+			sumsAndDifferences (A + i, B + i, sum, difference);
+			lanes[2] = peakLanes (lanes[2], sum);
+			lanes[3] = peakLanes (lanes[3], difference);
+		}
+		for (; i < n; ++i)
+		{
+			notePeak (inSumPeak, inputSum (l[i], r[i]));
+			notePeak (inDiffPeak, inputDifference (l[i], r[i]));
+			notePeak (outSumPeak, A[i] + B[i]);
+			notePeak (outDiffPeak, A[i] - B[i]);
+		}
+		inDiffNegative = !(inputDifference (l[n - 1], r[n - 1]) >= 0.f);
+		outDiffNegative = !(A[n - 1] - B[n - 1] >= 0.f);
+	}
+
+	static float level (Peak peak)
+	{
+		return peak > kLevelFloor ? std::log10 (static_cast<float> (peak)) * 0.25f + 1.f : 0.f;
+	}
+
+	// The peaks with the lanes folded in.
+	MeterAccumulator folded () const
+	{
+		MeterAccumulator f = *this;
+		for (int lane = 0; lane < 4; ++lane)
+		{
+			notePeak (f.inSumPeak, lanes[0][lane]);
+			notePeak (f.inDiffPeak, lanes[1][lane]);
+			notePeak (f.outSumPeak, lanes[2][lane]);
+			notePeak (f.outDiffPeak, lanes[3][lane]);
+		}
+		return f;
+	}
+
+	void finish (float meterValues[4]) const
+	{
+		const MeterAccumulator f = folded ();
+		const Peak inSumPeak = f.inSumPeak;
+		const Peak inDiffPeak = f.inDiffPeak;
+		const Peak outSumPeak = f.outSumPeak;
+		const Peak outDiffPeak = f.outDiffPeak;
+		meterValues[0] = level (inSumPeak);
+
+		const Peak s = (inDiffNegative ? Peak (-1) : Peak (1)) * inDiffPeak;
+		const float magnitude = static_cast<float> (std::fabs (s));
+		const float dB = magnitude > kLevelFloor ? 20.f * std::log10 (magnitude) : -80.f;
+		meterValues[1] = s >= 0 ? 0.5f + (dB + 80.f) * 0.00625f : 0.5f - (dB + 80.f) * 0.00625f;
+
+		meterValues[2] = level (outSumPeak);
+
+		const Peak t = (outDiffNegative ? Peak (-2) : Peak (2)) * outDiffPeak;
+		meterValues[3] = std::fabs (t) > kLevelFloor ? outputBalance (t) : 0.5f;
+	}
+};
+
+} // namespace Vst
+} // namespace Steinberg
