@@ -7,6 +7,8 @@
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/vstspeaker.h"
 
+#include <limits>
+
 namespace Steinberg
 {
 namespace Vst
@@ -16,6 +18,7 @@ namespace
 {
 
 constexpr float kReferenceRate = 44100.f;
+constexpr double kLowestRate = 1.;
 
 } // namespace
 
@@ -114,6 +117,12 @@ tresult PLUGIN_API AGain::canProcessSampleSize (int32 symbolicSampleSize)
 //------------------------------------------------------------------------
 tresult PLUGIN_API AGain::setupProcessing (ProcessSetup& setup)
 {
+	// The kernels scale their frequencies and delay lengths by the rate, held as a float:
+	// a rate below 1 Hz, beyond a float's range or no number at all leaves nothing sound to
+	// scale by. Such a set-up is refused whole, and the previous one stays.
+	if (!(setup.sampleRate >= kLowestRate &&
+	      setup.sampleRate <= static_cast<double> (std::numeric_limits<float>::max ())))
+		return kInvalidArgument;
 	return AudioEffect::setupProcessing (setup);
 }
 

@@ -77,8 +77,9 @@ private:
 	void applyParameterChanges (IParameterChanges& changes);
 	void applyParameterValue (ParamID id, ParamValue value);
 	// process: after a kernel block that left the kernel state non-finite, resets that state
-	// and replaces the block's non-finite output samples and meter values with silence.
-	void recoverFromNonFiniteBlock (ProcessData& data, float meters[4]);
+	// and replaces the non-finite samples of the numWritten output channels the kernel wrote,
+	// and the non-finite meter values, with silence.
+	void recoverFromNonFiniteBlock (ProcessData& data, int32 numWritten, float meters[4]);
 	// process: reports each meter that differs from its last sent value, then remembers all four.
 	void reportMeters (IParameterChanges* outputChanges, const float meters[4]);
 };

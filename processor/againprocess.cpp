@@ -5,12 +5,13 @@
 #include "entry/ids.h"
 #include "kernels/spatialkernel.h"
 #include "kernels/spatialrecovery.h"
+#include "processor/blockchannels.h"
+#include "processor/normalisedvalue.h"
 
 #include "pluginterfaces/vst/ivstparameterchanges.h"
 
 #include <cmath>
 #include <cstring>
-#include <limits>
 
 namespace Steinberg
 {
@@ -21,36 +22,6 @@ namespace
 {
 
 constexpr ParamID kMeterIds[4] = {kInLevelLId, kInLevelRId, kTrafoLevelLId, kTrafoLevelRId};
-
-// Bytes in one channel of a block; nothing for an empty or negative sample count.
-size_t channelBytes (int32 numSamples, int32 symbolicSampleSize)
-{
-	if (numSamples <= 0)
-		return 0;
-	const size_t sampleBytes =
-	    symbolicSampleSize == kSample32 ? sizeof (Sample32) : sizeof (Sample64);
-	return static_cast<size_t> (numSamples) * sampleBytes;
-}
-
-// True when the bus has its channel array and a buffer for each of its first numChannels
-// channels. A host's parameter flush may send channels without buffers.
-bool hasChannelBuffers (const AudioBusBuffers& bus, int32 numChannels)
-{
-	if (!bus.channelBuffers32)
-		return false;
-	for (int32 i = 0; i < numChannels; ++i)
-	{
-		if (!bus.channelBuffers32[i])
-			return false;
-	}
-	return true;
-}
-
-// A parameter value that a float field can hold: finite, and finite as a float.
-bool fitsFloatField (ParamValue value)
-{
-	return std::fabs (value) <= static_cast<ParamValue> (std::numeric_limits<float>::max ());
-}
 
 // Replaces every non-finite sample of the first numSamples with silence.
 template <typename Sample>
@@ -71,6 +42,12 @@ constexpr float kSilentMeters[4] = {0.f, 0.5f, 0.f, 0.5f};
 //------------------------------------------------------------------------
 tresult PLUGIN_API AGain::process (ProcessData& data)
 {
+	// Without a known sample size there is no telling how far a channel reaches: the block
+	// is refused before anything of it is read.
+	const size_t sampleBytes = bytesPerSample (data.symbolicSampleSize);
+	if (sampleBytes == 0)
+		return kInvalidArgument;
+
 	if (data.inputParameterChanges)
 		applyParameterChanges (*data.inputParameterChanges);
 
@@ -79,26 +56,17 @@ tresult PLUGIN_API AGain::process (ProcessData& data)
 
 	AudioBusBuffers& in = data.inputs[0];
 	AudioBusBuffers& out = data.outputs[0];
-	const int32 numChannels = in.numChannels;
-	// A bus without channels, or without buffers for them, carries nothing to process.
-	if (numChannels <= 0 || !hasChannelBuffers (in, numChannels) ||
-	    !hasChannelBuffers (out, numChannels))
+	const BlockChannels channels (in, out, data.numSamples, sampleBytes);
+	// Nowhere to write: a host's parameter flush may send channels without buffers.
+	if (!channels.hasOutputBuffer ())
 		return kResultOk;
 
-	// The block's own sample size sets both the width of a channel and the kernel.
-	const size_t bytes = channelBytes (data.numSamples, data.symbolicSampleSize);
-	// channelBuffers32 and channelBuffers64 share storage; compare and copy them as bytes.
-	void** inChannels = reinterpret_cast<void**> (in.channelBuffers32);
-	void** outChannels = reinterpret_cast<void**> (out.channelBuffers32);
-
-	if (in.silenceFlags != 0)
+	// Only the flags of the channels read count; a stray bit beyond them says nothing.
+	const uint64 silence = in.silenceFlags & channels.readMask ();
+	if (silence != 0)
 	{
-		out.silenceFlags = in.silenceFlags;
-		for (int32 i = 0; i < numChannels; ++i)
-		{
-			if (outChannels[i] != inChannels[i])
-				std::memset (outChannels[i], 0, bytes);
-		}
+		out.silenceFlags = silence;
+		channels.clearSeparateOutputs ();
 		return kResultOk;
 	}
 
@@ -106,23 +74,28 @@ tresult PLUGIN_API AGain::process (ProcessData& data)
 
 	float meters[4] = {0.f, 0.f, 0.f, 0.f};
 	if (bBypass || bBypGroup)
-	{
-		for (int32 i = 0; i < numChannels; ++i)
-		{
-			if (outChannels[i] != inChannels[i])
-				std::memcpy (outChannels[i], inChannels[i], bytes);
-		}
-	}
+		channels.copyThrough ();
 	else
 	{
+		// The kernel forms every output sample from both of its channels (one serves as
+		// both when the block is mono). Without a buffer for one of them there is no image
+		// to form: the block goes out as silence and the kernel state waits for the next.
+		const int32 kernelChannels = channels.numRead () < 2 ? channels.numRead () : 2;
+		if (kernelChannels == 0 || !channels.hasBuffers (kernelChannels))
+		{
+			out.silenceFlags = channels.writeMask ();
+			channels.clearOutputs (0);
+			return kResultOk;
+		}
 		if (data.symbolicSampleSize == kSample32)
-			processSpatial32 (meters, in.channelBuffers32, out.channelBuffers32, numChannels,
-			                  data.numSamples);
+			processSpatial32 (meters, in.channelBuffers32, out.channelBuffers32,
+			                  channels.numRead (), data.numSamples);
 		else
-			processSpatial64 (meters, in.channelBuffers64, out.channelBuffers64, numChannels,
-			                  data.numSamples);
+			processSpatial64 (meters, in.channelBuffers64, out.channelBuffers64,
+			                  channels.numRead (), data.numSamples);
 		if (!spatialBlockStayedFinite (kernel, meters))
-			recoverFromNonFiniteBlock (data, meters);
+			recoverFromNonFiniteBlock (data, kernelChannels, meters);
+		channels.clearOutputs (kernelChannels);
 	}
 
 	reportMeters (data.outputParameterChanges, meters);
@@ -153,41 +126,42 @@ void AGain::applyParameterChanges (IParameterChanges& changes)
 //------------------------------------------------------------------------
 void AGain::applyParameterValue (ParamID id, ParamValue value)
 {
-	// A value that is no number, or none a float field can hold, is not taken.
-	if (!fitsFloatField (value))
+	float normalised = 0.f;
+	if (!takeNormalisedValue (value, normalised))
 		return;
 	switch (id)
 	{
 		case kWidenId:
-			fWiden = static_cast<float> (value);
+			fWiden = normalised;
 			break;
 		case kFreqId:
-			fFreq = static_cast<float> (value);
+			fFreq = normalised;
 			break;
 		case kColorId:
-			fColor = static_cast<float> (value);
+			fColor = normalised;
 			break;
 		case kFocusId:
-			fFocus = static_cast<float> (value);
+			fFocus = normalised;
 			break;
+		// The host bypass is judged on the value as sent; holding it to 0..1 changes nothing.
 		case kBypassId:
 			bBypass = value > 0.5;
 			break;
 		case kDynamicId:
-			fDynamic = static_cast<float> (value);
+			fDynamic = normalised;
 			break;
 		case kCheckMonoId:
-			fCheckMono = static_cast<float> (value);
+			fCheckMono = normalised;
 			break;
 		case kModeId:
-			fMode = static_cast<float> (value);
+			fMode = normalised;
 			break;
 		// The group bypass is judged on the single-precision value.
 		case kBypGroupId:
-			bBypGroup = static_cast<float> (value) > 0.5f;
+			bBypGroup = normalised > 0.5f;
 			break;
 		case kSizeId:
-			fSize = static_cast<float> (value);
+			fSize = normalised;
 			break;
 		default:
 			break;
@@ -219,7 +193,7 @@ void AGain::reportMeters (IParameterChanges* outputChanges, const float meters[4
 }
 
 //------------------------------------------------------------------------
-void AGain::recoverFromNonFiniteBlock (ProcessData& data, float meters[4])
+void AGain::recoverFromNonFiniteBlock (ProcessData& data, int32 numWritten, float meters[4])
 {
 	// The next block starts from the state of a new processor, so finite input
 	// gives finite output again.
@@ -227,8 +201,7 @@ void AGain::recoverFromNonFiniteBlock (ProcessData& data, float meters[4])
 
 	// This block keeps what it computed before the bad sample; nothing non-finite leaves it.
 	AudioBusBuffers& out = data.outputs[0];
-	const int32 written = data.inputs[0].numChannels < 2 ? 1 : 2;
-	for (int32 i = 0; i < written; ++i)
+	for (int32 i = 0; i < numWritten; ++i)
 	{
 		if (data.symbolicSampleSize == kSample32)
 			silenceNonFinite (out.channelBuffers32[i], data.numSamples);
