@@ -863,7 +863,7 @@ TYPED_TEST (HostBlocks, LowButAcceptedSampleRatesKeepTheOutputBoundedAndAudible)
 	constexpr int kBlocks = 24;
 	for (double rate : {1., 100., 8000., 10000.})
 	{
-		for (double freq : {0.8, 1.})
+		for (double freq : {0., 0.2, 0.8, 1.})
 		{
 			for (int mode = 0; mode <= 10; ++mode)
 			{
@@ -875,11 +875,12 @@ TYPED_TEST (HostBlocks, LowButAcceptedSampleRatesKeepTheOutputBoundedAndAudible)
 				for (int n = 0; n < kBlocks; ++n)
 				{
 					TestBlock<SampleT> block (kBlock);
+					// a slow tone on the left, one near the Nyquist frequency on the right
 					for (size_t i = 0; i < kBlock; ++i)
 					{
-						const double phase = 0.0625 * static_cast<double> (n * kBlock + i);
-						block.inputs[0][i] = SampleT (kAmplitude * std::sin (phase));
-						block.inputs[1][i] = SampleT (kAmplitude * std::sin (1.25 * phase));
+						const double k = static_cast<double> (n * kBlock + static_cast<int> (i));
+						block.inputs[0][i] = SampleT (kAmplitude * std::sin (0.0625 * k));
+						block.inputs[1][i] = SampleT (kAmplitude * std::sin (2.5 * k));
 					}
 					if (n == 0)
 					{
