@@ -1,24 +1,31 @@
 // Fuzz target: the processor's process over a run of blocks, with everything a
-// host may legally vary: the requested bus arrangements (the buffers then follow
-// what the processor accepted), sample rate, block size limit and 32- or 64-bit
-// samples from setupProcessing, block lengths up to that limit, parameter
-// queues of any id with any number of points and any value (NaN, infinities and
-// doubles beyond a float's range included; also queues that are missing or
-// refuse reads, and output lists that refuse queues), silence flags, in-place
-// buffers, flush calls without buses, buses whose channel arrays or channel
-// pointers are null, events, and any audio (NaN and infinite samples included).
-// Between blocks it may restore an arbitrary state stream (so parameters outside
-// 0..1 reach the kernels) or deactivate and set up again. The first
-// arrangement request also goes to the processor before initialize and after
-// terminate, when it has no buses.
-// Checks: process answers kResultOk and reports at most one point at offset 0
+// host may vary, legally or carelessly: the requested bus arrangements, sample
+// rate, block size limit and 32- or 64-bit samples from setupProcessing, block
+// lengths up to that limit, the block's own sample size (the other one, or one
+// that means nothing), channel counts of each bus on their own (so that they
+// differ from the arrangement and from each other; each pointer array exactly
+// as long as its count), single null channel pointers, output buffers that are
+// the other channel's input, parameter queues of any id with any number of
+// points and any value (NaN, infinities and doubles beyond a float's range
+// included; also queues that are missing or refuse reads, and output lists that
+// refuse queues), silence flags with any bits, in-place buffers, flush calls
+// without buses, buses whose channel arrays or channel pointers are null,
+// events, and any audio (NaN and infinite samples included). Between blocks it
+// may restore an arbitrary state stream or deactivate and set up again. The
+// first arrangement request also goes to the processor before initialize and
+// after terminate, when it has no buses.
+// Checks: a block of an unknown sample size is refused and changes nothing;
+// every other block answers kResultOk and reports at most one point at offset 0
 // for each of the four meter ids, each finite; no parameter field of the
-// processor ever holds a non-finite value; a block without a bus or without
-// channel buffers touches no audio and reports nothing; a silent block passes
-// its flags on, clears separate outputs, keeps in-place ones and reports
-// nothing; otherwise the output flags are cleared, a bypassed block outputs its
-// exact input, and a processed block of finite samples with parameters within
-// 0..1 outputs finite samples, whatever earlier blocks carried.
+// processor ever holds a non-finite value; a block without a bus or without an
+// output buffer touches no audio and reports nothing. The channels read are the
+// smaller count of the two buses: a silent block (a flag among them) passes
+// those flags on, clears every output but those in place and reports nothing;
+// otherwise a bypassed block gives each output its own input exactly (silence
+// where it has none); a processed block whose kernel lacks a channel buffer
+// goes out silent and reports nothing; a processed block otherwise lets no
+// non-finite sample out, whatever came in, and silences every output channel
+// the kernel does not write.
 //
 // Input: a set-up (see readSetup), then operations until the input ends.
 
@@ -31,6 +38,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -48,6 +56,13 @@ namespace
 alignas (AGain) unsigned char processorStorage[sizeof (AGain)];
 
 constexpr int32 kMaxBlockLimit = 4096;
+constexpr int32 kMaxChannels = 3; // per bus, in blocks whose channel counts are the host's own
+const int32 kUnknownSampleSizes[4] = {2, -1, 0x7fffffff, -0x7fffffff - 1};
+
+uint64 maskOf (int32 numChannels)
+{
+	return numChannels >= 64 ? ~uint64 (0) : (uint64 (1) << numChannels) - 1;
+}
 constexpr int kMaxOperations = 40;
 
 const SpeakerArrangement kArrangements[] = {
@@ -177,6 +192,27 @@ public:
 		bool withEvents = flags & 0x40;
 		bool silent = flags & 0x80;
 
+		// What a careless host gets wrong: the block's own sample size, channel counts that
+		// differ from the arrangement and from each other, single null channel pointers,
+		// output buffers that are the other channel's input.
+		uint8_t layout = in.u8 ();
+		int32 sampleSize = setup.symbolicSampleSize;
+		if ((layout & 0x03) == 1)
+			sampleSize = sampleSize == kSample32 ? kSample64 : kSample32;
+		const bool knownSize = (layout & 0x03) != 2;
+		if (!knownSize)
+			sampleSize = kUnknownSampleSizes[(layout >> 5) & 3];
+		int32 numIn = inChannels;
+		int32 numOut = outChannels;
+		uint8_t holes = 0;
+		if (layout & 0x04)
+		{
+			numIn = (layout >> 3) & 3;
+			numOut = (layout >> 5) & 3;
+			holes = in.u8 ();
+		}
+		const bool crosswise = layout & 0x80;
+
 		ParamChanges inputChanges;
 		if (withInputChanges)
 			readChanges (in, inputChanges, numSamples);
@@ -187,54 +223,59 @@ public:
 		if (withEvents)
 			readEvents (in, events, numSamples);
 
-		bool wide = setup.symbolicSampleSize == kSample64;
+		// Buffers of the block's width; an unknown size gets the set-up's.
+		bool wide =
+		    sampleSize == kSample64 || (!knownSize && setup.symbolicSampleSize == kSample64);
 		size_t length = static_cast<size_t> (numSamples > 0 ? numSamples : 1);
-		std::vector<float> in32[2], out32[2];
-		std::vector<double> in64[2], out64[2];
-		Sample32* inPtr32[2]{};
-		Sample32* outPtr32[2]{};
-		Sample64* inPtr64[2]{};
-		Sample64* outPtr64[2]{};
-		for (int32 c = 0; c < inChannels; ++c)
+		std::vector<float> in32[kMaxChannels], out32[kMaxChannels];
+		std::vector<double> in64[kMaxChannels], out64[kMaxChannels];
+		void* inBuffer[kMaxChannels]{};
+		void* outBuffer[kMaxChannels]{};
+		for (int32 c = 0; c < kMaxChannels; ++c)
 		{
 			in32[c].assign (length, 0.f);
 			in64[c].assign (length, 0.);
-			fillAudio (in, in32[c], in64[c], numSamples);
+			if (c < numIn)
+				fillAudio (in, in32[c], in64[c], numSamples);
 			out32[c].assign (length, 12345.f);
 			out64[c].assign (length, 12345.);
-			inPtr32[c] = in32[c].data ();
-			inPtr64[c] = in64[c].data ();
-			outPtr32[c] = inPlace ? in32[c].data () : out32[c].data ();
-			outPtr64[c] = inPlace ? in64[c].data () : out64[c].data ();
+			inBuffer[c] = wide ? (void*)in64[c].data () : in32[c].data ();
+			outBuffer[c] = wide ? (void*)out64[c].data () : out32[c].data ();
 		}
+		if (inPlace)
+		{
+			for (int32 c = 0; c < numIn && c < numOut; ++c)
+				outBuffer[c] = inBuffer[c];
+		}
+		if (crosswise && numIn >= 2 && numOut >= 2)
+		{
+			outBuffer[0] = inBuffer[1];
+			outBuffer[1] = inBuffer[0];
+		}
+		// Pointer arrays of exactly the bus's channel count, so that a read past one is a
+		// heap overflow.
+		std::unique_ptr<void*[]> inArray (new void*[static_cast<size_t> (numIn)]);
+		std::unique_ptr<void*[]> outArray (new void*[static_cast<size_t> (numOut)]);
+		for (int32 c = 0; c < numIn; ++c)
+			inArray[c] = (noBuffers || (holes >> c) & 1) ? nullptr : inBuffer[c];
+		for (int32 c = 0; c < numOut; ++c)
+			outArray[c] = (noBuffers || (holes >> (c + 3)) & 1) ? nullptr : outBuffer[c];
 
 		AudioBusBuffers inputBus;
-		inputBus.numChannels = inChannels;
-		inputBus.silenceFlags = silent ? (in.u8 () & ((1u << inChannels) - 1)) : 0;
+		inputBus.numChannels = numIn;
+		inputBus.silenceFlags = silent ? in.u8 () : 0;
 		AudioBusBuffers outputBus;
-		outputBus.numChannels = outChannels;
-		outputBus.silenceFlags =
-		    in.u8 () & ((1u << outChannels) - 1); // stale flags the processor must set
-		Sample32* nullChannels[2]{};
-		if (noBuffers)
-		{
-			inputBus.channelBuffers32 = inPlace ? nullptr : nullChannels;
-			outputBus.channelBuffers32 = inPlace ? nullptr : nullChannels;
-		}
-		else if (wide)
-		{
-			inputBus.channelBuffers64 = inPtr64;
-			outputBus.channelBuffers64 = outPtr64;
-		}
-		else
-		{
-			inputBus.channelBuffers32 = inPtr32;
-			outputBus.channelBuffers32 = outPtr32;
-		}
+		outputBus.numChannels = numOut;
+		outputBus.silenceFlags = in.u8 (); // stale flags the processor must set
+		const bool noArrays = noBuffers && inPlace;
+		inputBus.channelBuffers32 =
+		    noArrays ? nullptr : reinterpret_cast<Sample32**> (inArray.get ());
+		outputBus.channelBuffers32 =
+		    noArrays ? nullptr : reinterpret_cast<Sample32**> (outArray.get ());
 
 		ProcessData data;
 		data.processMode = setup.processMode;
-		data.symbolicSampleSize = setup.symbolicSampleSize;
+		data.symbolicSampleSize = sampleSize;
 		data.numSamples = numSamples;
 		data.numInputs = flush || noInputBus ? 0 : 1;
 		data.numOutputs = flush || noOutputBus ? 0 : 1;
@@ -246,66 +287,109 @@ public:
 		if (flush)
 			data.numSamples = 0;
 
-		const std::vector<float> before32[2] = {in32[0], in32[1]};
-		const std::vector<double> before64[2] = {in64[0], in64[1]};
+		std::vector<uint8_t> before[kMaxChannels];
+		size_t bytes =
+		    static_cast<size_t> (data.numSamples > 0 ? data.numSamples : 0) * (wide ? 8 : 4);
+		for (int32 c = 0; c < kMaxChannels; ++c)
+		{
+			const auto* start = static_cast<const uint8_t*> (inBuffer[c]);
+			before[c].assign (start, start + bytes);
+		}
 		const uint64 staleFlags = outputBus.silenceFlags;
+		const std::vector<double> fieldsBefore = parameterFields ();
 
-		VASTOR_FUZZ_CHECK (processor.process (data) == kResultOk);
+		const tresult result = processor.process (data);
 		checkMeterReport (outputChanges);
 		checkParameterFields ();
 
 		// What the block must have done to the audio, channel by channel.
-		size_t bytes = static_cast<size_t> (data.numSamples) * (wide ? 8 : 4);
-		auto input = [&] (int32 c) -> const void*
-		{ return wide ? (const void*)inPtr64[c] : inPtr32[c]; };
-		auto output = [&] (int32 c) -> const void*
-		{ return wide ? (const void*)outPtr64[c] : outPtr32[c]; };
-		auto original = [&] (int32 c) -> const void*
-		{ return wide ? (const void*)before64[c].data () : before32[c].data (); };
 		static const uint8_t zeros[kMaxBlockLimit * 8] = {};
-		if (data.numInputs == 0 || data.numOutputs == 0 || noBuffers)
+		auto holds = [&] (void* buffer, const void* expected)
+		{ return bytes == 0 || std::memcmp (buffer, expected, bytes) == 0; };
+		// Nothing of the block touched: every input as it went in, every separate output
+		// still stale.
+		auto untouched = [&]
 		{
-			// No bus, or no buffers: nothing is touched and nothing reported.
 			VASTOR_FUZZ_CHECK (outputChanges.count == 0);
 			VASTOR_FUZZ_CHECK (outputBus.silenceFlags == staleFlags);
-			for (int32 c = 0; c < inChannels; ++c)
+			for (int32 c = 0; c < kMaxChannels; ++c)
 			{
-				VASTOR_FUZZ_CHECK (std::memcmp (input (c), original (c), bytes) == 0);
-				if (!inPlace)
-					VASTOR_FUZZ_CHECK (wide ? out64[c][0] == 12345. || numSamples == 0
-					                        : out32[c][0] == 12345.f || numSamples == 0);
+				VASTOR_FUZZ_CHECK (holds (inBuffer[c], before[c].data ()));
+				VASTOR_FUZZ_CHECK (numSamples == 0 ||
+				                   (wide ? out64[c][0] == 12345. : out32[c][0] == 12345.f));
 			}
-		}
-		else if (inputBus.silenceFlags != 0)
+		};
+		const int32 numInArray = inputBus.channelBuffers32 ? numIn : 0;
+		const int32 numOutArray = outputBus.channelBuffers32 ? numOut : 0;
+		const int32 numRead = numInArray < numOutArray ? numInArray : numOutArray;
+		bool anyOutput = false;
+		for (int32 c = 0; c < numOutArray; ++c)
+			anyOutput = anyOutput || outArray[c];
+		const uint64 silence = inputBus.silenceFlags & maskOf (numRead);
+
+		if (!knownSize)
 		{
-			// Silent: the flags go through, separate outputs are cleared, in-place ones kept.
+			// Refused whole: no parameter, no audio, no flag, no report.
+			VASTOR_FUZZ_CHECK (result == kInvalidArgument);
+			VASTOR_FUZZ_CHECK (parameterFields () == fieldsBefore);
+			untouched ();
+			return;
+		}
+		VASTOR_FUZZ_CHECK (result == kResultOk);
+		if (data.numInputs == 0 || data.numOutputs == 0 || !anyOutput)
+		{
+			// No bus, or nowhere to write: nothing is touched and nothing reported.
+			untouched ();
+			return;
+		}
+		if (silence != 0)
+		{
+			// Silent: the flags of the channels read go through, every output written but
+			// those in place is cleared.
 			VASTOR_FUZZ_CHECK (outputChanges.count == 0);
-			VASTOR_FUZZ_CHECK (outputBus.silenceFlags == inputBus.silenceFlags);
-			for (int32 c = 0; c < inChannels; ++c)
-				VASTOR_FUZZ_CHECK (
-				    std::memcmp (output (c), inPlace ? original (c) : zeros, bytes) == 0);
+			VASTOR_FUZZ_CHECK (outputBus.silenceFlags == silence);
+			for (int32 c = 0; c < numOutArray; ++c)
+			{
+				if (!outArray[c])
+					continue;
+				const bool kept = c < numRead && outArray[c] == inArray[c];
+				VASTOR_FUZZ_CHECK (holds (outArray[c], kept ? before[c].data () : zeros));
+			}
+			return;
 		}
-		else
+
+		const bool bypassed = processor.bBypass || processor.bBypGroup;
+		const int32 kernelChannels = numRead < 2 ? numRead : 2;
+		bool kernelComplete = kernelChannels > 0;
+		for (int32 c = 0; c < kernelChannels; ++c)
+			kernelComplete = kernelComplete && inArray[c] && outArray[c];
+		if (!bypassed && !kernelComplete)
 		{
-			VASTOR_FUZZ_CHECK (outputBus.silenceFlags == 0);
-			// Bypassed: every output holds exactly its input.
-			if (processor.bBypass || processor.bBypGroup)
+			// The kernel lacks a channel: silence on every output, no report.
+			VASTOR_FUZZ_CHECK (outputChanges.count == 0);
+			VASTOR_FUZZ_CHECK (outputBus.silenceFlags == maskOf (numOutArray));
+			for (int32 c = 0; c < numOutArray; ++c)
+				VASTOR_FUZZ_CHECK (!outArray[c] || holds (outArray[c], zeros));
+			return;
+		}
+		VASTOR_FUZZ_CHECK (outputBus.silenceFlags == 0);
+		for (int32 c = 0; c < numOutArray; ++c)
+		{
+			if (!outArray[c])
+				continue;
+			if (bypassed)
 			{
-				for (int32 c = 0; c < inChannels; ++c)
-					VASTOR_FUZZ_CHECK (std::memcmp (output (c), original (c), bytes) == 0);
+				// Every output holds exactly its own input, or silence where it has none.
+				const bool through = c < numRead && inArray[c];
+				VASTOR_FUZZ_CHECK (holds (outArray[c], through ? before[c].data () : zeros));
 			}
-			// Processed: finite samples in give finite samples out, also right after a block
-			// that carried NaNs or infinities, while the parameters stay within 0..1.
-			else if (parametersWithinRange ())
+			else if (c < kernelChannels)
 			{
-				for (int32 c = 0; c < inChannels; ++c)
-				{
-					if (!allFinite (original (c), numSamples))
-						return;
-				}
-				for (int32 c = 0; c < inChannels; ++c)
-					VASTOR_FUZZ_CHECK (allFinite (output (c), numSamples));
+				// No non-finite sample leaves a processed block, whatever came in.
+				VASTOR_FUZZ_CHECK (allFinite (outArray[c], numSamples, wide));
 			}
+			else
+				VASTOR_FUZZ_CHECK (holds (outArray[c], zeros));
 		}
 	}
 
@@ -417,17 +501,30 @@ private:
 		}
 	}
 
-	bool allFinite (const void* samples, int32 numSamples) const
+	static bool allFinite (const void* samples, int32 numSamples, bool wide)
 	{
 		for (int32 i = 0; i < numSamples; ++i)
 		{
-			const bool finite = setup.symbolicSampleSize == kSample64
-			                        ? std::isfinite (static_cast<const double*> (samples)[i])
-			                        : std::isfinite (static_cast<const float*> (samples)[i]);
+			const bool finite = wide ? std::isfinite (static_cast<const double*> (samples)[i])
+			                         : std::isfinite (static_cast<const float*> (samples)[i]);
 			if (!finite)
 				return false;
 		}
 		return true;
+	}
+
+	std::vector<double> parameterFields () const
+	{
+		return {processor.fWiden,
+		        processor.fFreq,
+		        processor.fColor,
+		        processor.fFocus,
+		        processor.fDynamic,
+		        processor.fCheckMono,
+		        processor.fMode,
+		        processor.fSize,
+		        processor.bBypass ? 1. : 0.,
+		        processor.bBypGroup ? 1. : 0.};
 	}
 
 	void checkParameterFields () const
@@ -436,17 +533,6 @@ private:
 		     {processor.fWiden, processor.fFreq, processor.fColor, processor.fFocus,
 		      processor.fDynamic, processor.fCheckMono, processor.fMode, processor.fSize})
 			VASTOR_FUZZ_CHECK (std::isfinite (value));
-	}
-
-	bool parametersWithinRange () const
-	{
-		for (float value : {processor.fWiden, processor.fFreq, processor.fColor, processor.fFocus,
-		                    processor.fDynamic, processor.fCheckMono, processor.fMode})
-		{
-			if (!(value >= 0.f && value <= 1.f))
-				return false;
-		}
-		return true;
 	}
 
 	void checkMeterReport (ParamChanges& report)

@@ -201,11 +201,19 @@ def value(v):
     return u16(min(65279, int(math.ceil(v * 65279))))
 
 
-def block(samples, changes=(), channels=2, audio=2, flags=0, silence=0, fail_id=None):
+def block(samples, changes=(), channels=2, audio=2, flags=0, silence=0, fail_id=None,
+          layout=0, holes=0):
     # flags: 0x01 in place, 0x0E flush, 0x0C no input bus, 0x0A no output bus, 0x06 channels
     # without buffers (with 0x01: null channel arrays, else null channel pointers),
     # 0x10 no input changes, 0x20 no output changes, 0x40 events, 0x80 silent.
-    data = bytes([40]) + u16(samples) + bytes([flags])
+    # layout: bits 0-1 the block's sample size (0 or 3 the set-up's, 1 the other, 2 unknown:
+    # bits 5-6 pick 2, -1, 0x7fffffff or the lowest int32); 0x04 channel counts of the
+    # block's own, input in bits 3-4 and output in bits 5-6, followed by the holes byte (bits
+    # 0-2 null input pointers, 3-5 null output pointers); 0x80 outputs 0 and 1 are inputs 1
+    # and 0. `channels` is then the input count.
+    data = bytes([40]) + u16(samples) + bytes([flags, layout])
+    if layout & 0x04:
+        data += bytes([holes])
     if not flags & 0x10:
         data += bytes([len(changes)])
         for name, points in changes:
@@ -302,6 +310,29 @@ def process_seeds():
     again += block(4096, [("mode", [(0, 0.5)]), ("widen", [(0, 0.0)])], audio=4)
     again += bytes([24])
     seeds["set-up-again"] = again
+
+    def counts(n_in, n_out):
+        return 0x04 | (n_in << 3) | (n_out << 5)
+
+    uneven = setup(limit=256)
+    for n_in, n_out in ((2, 1), (1, 2), (3, 2), (2, 3), (0, 2), (2, 0)):
+        uneven += block(128, [("mode", [(0, 0.8)])], channels=n_in, layout=counts(n_in, n_out))
+        uneven += block(128, [("bypass", [(0, 1.0)])], channels=n_in, layout=counts(n_in, n_out))
+        uneven += block(128, [("bypass", [(0, 0.0)])], channels=n_in, flags=0x80, silence=0x3,
+                        layout=counts(n_in, n_out))
+    for holes in (0x01, 0x02, 0x08, 0x10, 0x09):
+        uneven += block(64, channels=2, layout=counts(2, 2), holes=holes)
+    seeds["uneven-buses-and-holes"] = uneven
+
+    sizes = setup(wide=True, limit=128)
+    sizes += block(128, [("mode", [(0, 0.3)])], layout=1)
+    sizes += block(128, [("widen", [(0, 0.9)])], layout=2)
+    sizes += block(128, layout=2 | 0x20)
+    sizes += block(128, layout=2 | 0x60, flags=0x80, silence=1)
+    sizes += block(128, [("bypass", [(0, 1.0)])], layout=0x80)
+    sizes += block(128, [("bypass", [(0, 0.0)])], layout=0x81)
+    sizes += block(128, flags=0x80, silence=0x20)
+    seeds["sample-sizes-crosswise-stray-flags"] = sizes
     return seeds
 
 
