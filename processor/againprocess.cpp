@@ -126,6 +126,7 @@ void AGain::applyParameterChanges (IParameterChanges& changes)
 //------------------------------------------------------------------------
 void AGain::applyParameterValue (ParamID id, ParamValue value)
 {
+	// NaN, infinities and values beyond a float are not taken; the rest are held to 0..1.
 	float normalised = 0.f;
 	if (!takeNormalisedValue (value, normalised))
 		return;
