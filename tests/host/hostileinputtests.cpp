@@ -570,6 +570,42 @@ TYPED_TEST (HostBlocks, BusesWhoseChannelCountsDifferReadTheSmallerAndWriteEvery
 	}
 }
 
+// A bus of no channels opposite one with channels: nothing is read; an output bus that has
+// channels gets silence on all of them, and one without leaves the block with nowhere to
+// write, so that the block passes by untouched.
+TYPED_TEST (HostBlocks, ABusWithoutChannelsOppositeOneWithThemIsNeverRead)
+{
+	using SampleT = TypeParam;
+	for (const bool outputsOnly : {true, false})
+	{
+		for (Road road : {Road::kernel, Road::bypassed, Road::silent})
+		{
+			SCOPED_TRACE (::testing::Message ()
+			              << (outputsOnly ? "0 in, 2 out, " : "2 in, 0 out, ") << nameOf (road));
+			ActiveProcessor<SampleT> subject;
+			UnevenBlock<SampleT> block (outputsOnly ? 0 : 2, outputsOnly ? 2 : 0);
+			block.fillInputs (SampleT (0.5));
+			takeRoad (block, road, true);
+			block.inBus.silenceFlags |= 1; // no channel read, so no channel silent
+			block.outBus.silenceFlags = 0x10;
+			const auto inputs = block.inputs;
+			ASSERT_EQ (subject.process (block), kResultOk);
+
+			EXPECT_EQ (block.inputs, inputs);
+			for (const auto& channel : block.outputs)
+			{
+				EXPECT_EQ (channel, outputsOnly ? silence<SampleT> ()
+				                                : std::vector<SampleT> (kBlock, SampleT (kStale)));
+			}
+			if (!outputsOnly)
+			{
+				EXPECT_EQ (block.outBus.silenceFlags, 0x10u);
+			}
+			EXPECT_TRUE (block.reported ().empty ());
+		}
+	}
+}
+
 // A channel whose buffer is null is passed over and the others are not touched: bypassed,
 // each channel with both buffers goes through and an output without an input goes out
 // silent; processed, the kernel lacks one of the two channels it forms every sample from,
