@@ -164,7 +164,9 @@ tresult PLUGIN_API AGainController::setState (IBStream* state)
 	    got == 0)
 		return kResultFalse;
 
-	// A text that ends early replaces only the start of the field.
+	// A text that ends early replaces only the start of the field. The units are read in
+	// the stream's byte order; with a byte order other than 0 the old units that stay are
+	// swapped as well.
 	String128 text;
 	std::memcpy (text, messageText, sizeof (text));
 	std::memcpy (text, textBytes, static_cast<size_t> (got));
