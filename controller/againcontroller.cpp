@@ -4,11 +4,14 @@
 #include "controller/againcontroller.h"
 
 #include "controller/messagetext.h"
+#include "controller/textvalueparameters.h"
+#include "controller/valuetext.h"
 #include "editor/againuimessagecontroller.h"
 #include "entry/ids.h"
+#include "entry/processorstate.h"
+#include "entry/streambytes.h"
 #include "entry/utf16text.h"
 
-#include "base/source/fstreamer.h"
 #include "base/source/fstring.h"
 #include "pluginterfaces/base/ibstream.h"
 #include "pluginterfaces/base/ustring.h"
@@ -45,8 +48,9 @@ tresult PLUGIN_API AGainController::initialize (FUnknown* context)
 	auto addRange =
 	    [this] (const TChar* title, ParamID id, const TChar* units, ParamValue defaultPlain)
 	{
-		auto* parameter = new RangeParameter (title, id, units, 0., 100., defaultPlain, 0,
-		                                      ParameterInfo::kCanAutomate, kRootUnitId, nullptr);
+		auto* parameter =
+		    new TextRangeParameter (title, id, units, 0., 100., defaultPlain, 0,
+		                            ParameterInfo::kCanAutomate, kRootUnitId, nullptr);
 		parameter->setPrecision (2);
 		parameters.addParameter (parameter);
 	};
@@ -60,19 +64,19 @@ tresult PLUGIN_API AGainController::initialize (FUnknown* context)
 			parameter->appendString (entry);
 		parameters.addParameter (parameter);
 	};
-	auto addMeter = [this] (const TChar* title, ParamID id)
+	// Switches and meters show their normalised value.
+	auto addNormalised = [this] (const TChar* title, ParamID id, int32 stepCount, int32 flags)
 	{
-		parameters.addParameter (title, nullptr, 0, 0., ParameterInfo::kIsReadOnly, id, kRootUnitId,
-		                         nullptr);
+		parameters.addParameter (new TextNormalisedParameter (title, id, nullptr, 0., stepCount,
+		                                                      flags, kRootUnitId, nullptr));
 	};
 
 	addRange (STR16 ("Widen"), kWidenId, STR16 ("%"), 0.);
 	addRange (STR16 ("Freq   "), kFreqId, STR16 ("%"), 0.);
 	addRange (STR16 ("Color"), kColorId, STR16 ("%"), 20.);
 	addRange (STR16 ("Focus"), kFocusId, STR16 ("%"), 0.);
-	parameters.addParameter (STR16 ("Bypass"), nullptr, 1, 0.,
-	                         ParameterInfo::kCanAutomate | ParameterInfo::kIsBypass, kBypassId,
-	                         kRootUnitId, nullptr);
+	addNormalised (STR16 ("Bypass"), kBypassId, 1,
+	               ParameterInfo::kCanAutomate | ParameterInfo::kIsBypass);
 	addRange (STR16 ("Dynamic"), kDynamicId, STR16 (""), 0.);
 	addRange (STR16 ("CheckMono"), kCheckMonoId, STR16 (""), 0.);
 	addList (STR16 ("Mode"), kModeId,
@@ -81,10 +85,10 @@ tresult PLUGIN_API AGainController::initialize (FUnknown* context)
 	          STR16 ("M->S Ambient"), STR16 ("S->S Mid/Side"), STR16 ("S->S Delay"),
 	          STR16 ("S->S Ambient"), STR16 ("S->S Phase")});
 	addRange (STR16 ("Size"), kSizeId, STR16 (""), 0.);
-	addMeter (STR16 ("InLevelL"), kInLevelLId);
-	addMeter (STR16 ("InLevelR"), kInLevelRId);
-	addMeter (STR16 ("TrafoLevelL"), kTrafoLevelLId);
-	addMeter (STR16 ("TrafoLevelR"), kTrafoLevelRId);
+	addNormalised (STR16 ("InLevelL"), kInLevelLId, 0, ParameterInfo::kIsReadOnly);
+	addNormalised (STR16 ("InLevelR"), kInLevelRId, 0, ParameterInfo::kIsReadOnly);
+	addNormalised (STR16 ("TrafoLevelL"), kTrafoLevelLId, 0, ParameterInfo::kIsReadOnly);
+	addNormalised (STR16 ("TrafoLevelR"), kTrafoLevelRId, 0, ParameterInfo::kIsReadOnly);
 	addList (STR16 ("Group"), kGroupId,
 	         {STR16 ("group1"), STR16 ("group2"), STR16 ("group3"), STR16 ("group4")});
 	addList (STR16 ("BypGroup"), kBypGroupId, {STR16 ("active"), STR16 ("bypass group")});
@@ -107,31 +111,21 @@ tresult PLUGIN_API AGainController::setComponentState (IBStream* state)
 	if (!state)
 		return kResultFalse;
 
-	IBStreamer streamer (state, kLittleEndian);
-
-	// Each field takes effect as soon as it is read; a short stream keeps what came before.
-	static const ParamID floatIdsBeforeBypass[] = {kWidenId, kFreqId, kColorId, kFocusId};
-	static const ParamID floatIdsAfterBypass[] = {kDynamicId, kCheckMonoId, kModeId, kSizeId};
-
-	float value = 0.f;
-	for (auto id : floatIdsBeforeBypass)
-	{
-		if (!streamer.readFloat (value))
-			return kResultFalse;
-		setParamNormalized (id, value);
-	}
-
-	int32 bypass = 0;
-	if (!streamer.readInt32 (bypass))
+	// The whole state is read before any parameter changes: a stream that ends or fails
+	// early changes nothing.
+	ProcessorState fields;
+	if (!fields.read (*state))
 		return kResultFalse;
-	setParamNormalized (kBypassId, bypass != 0 ? 1. : 0.);
 
-	for (auto id : floatIdsAfterBypass)
-	{
-		if (!streamer.readFloat (value))
-			return kResultFalse;
-		setParamNormalized (id, value);
-	}
+	setParamNormalized (kWidenId, fields.widen);
+	setParamNormalized (kFreqId, fields.freq);
+	setParamNormalized (kColorId, fields.color);
+	setParamNormalized (kFocusId, fields.focus);
+	setParamNormalized (kBypassId, fields.bypass != 0 ? 1. : 0.);
+	setParamNormalized (kDynamicId, fields.dynamic);
+	setParamNormalized (kCheckMonoId, fields.checkMono);
+	setParamNormalized (kModeId, fields.mode);
+	setParamNormalized (kSizeId, fields.size);
 	return kResultOk;
 }
 
@@ -141,12 +135,16 @@ tresult PLUGIN_API AGainController::getState (IBStream* state)
 	if (!state)
 		return kResultFalse;
 
-	IBStreamer streamer (state, kLittleEndian);
-	if (!streamer.writeInt8 (0))
-		return kResultFalse;
-	if (streamer.writeRaw (messageText, sizeof (messageText)) <= 0)
-		return kResultFalse;
-	return kResultOk;
+	// The byte order (0: little-endian units) and all 128 units of the field; only a
+	// stream that took every byte holds the state.
+	uint8_t bytes[1 + sizeof (messageText)];
+	bytes[0] = 0;
+	for (size_t i = 0; i < 128; ++i)
+	{
+		bytes[1 + 2 * i] = static_cast<uint8_t> (messageText[i] & 0xFF);
+		bytes[2 + 2 * i] = static_cast<uint8_t> ((messageText[i] >> 8) & 0xFF);
+	}
+	return writeStreamBytes (*state, bytes, sizeof (bytes)) ? kResultOk : kResultFalse;
 }
 
 //------------------------------------------------------------------------
@@ -155,28 +153,38 @@ tresult PLUGIN_API AGainController::setState (IBStream* state)
 	if (!state)
 		return kResultFalse;
 
-	IBStreamer streamer (state, kLittleEndian);
+	// Everything is read before the text changes; a stream that fails, or that ends
+	// before the byte order or the first text byte, changes nothing.
 	int8 byteOrder = 0;
-	if (!streamer.readInt8 (byteOrder))
+	int32 got = 0;
+	if (readStreamBytes (*state, &byteOrder, 1, got) != StreamRead::kComplete)
+		return kResultFalse;
+	uint8_t textBytes[sizeof (messageText)];
+	if (readStreamBytes (*state, textBytes, sizeof (textBytes), got) == StreamRead::kFailed ||
+	    got == 0)
 		return kResultFalse;
 
-	// A short read replaces only the start of the field.
-	if (streamer.readRaw (messageText, sizeof (messageText)) <= 0)
-		return kResultFalse;
-
-	if (byteOrder != 0)
+	// A text that ends early replaces only the start of the field. The units are read in
+	// the stream's byte order; with a byte order other than 0 the old units that stay are
+	// swapped as well.
+	String128 text;
+	std::memcpy (text, messageText, sizeof (text));
+	std::memcpy (text, textBytes, static_cast<size_t> (got));
+	for (auto& unit : text)
 	{
-		for (auto& unit : messageText)
-			unit = static_cast<TChar> (((unit & 0xFF) << 8) | ((unit >> 8) & 0xFF));
+		const auto bytes = reinterpret_cast<const uint8_t*> (&unit);
+		unit = byteOrder == 0 ? static_cast<TChar> (bytes[0] | (bytes[1] << 8))
+		                      : static_cast<TChar> ((bytes[0] << 8) | bytes[1]);
 	}
+	std::memcpy (messageText, text, sizeof (text));
 
-	std::string text;
-	if (!messageTextTo8 (messageText, kCP_Utf8, text))
-		text.clear ();
+	std::string text8;
+	if (!messageTextTo8 (messageText, kCP_Utf8, text8))
+		text8.clear ();
 	for (auto* messageController : uiMessageControllers)
 	{
 		if (messageController->boundTextEdit)
-			messageController->boundTextEdit->setText (VSTGUI::UTF8String (text));
+			messageController->boundTextEdit->setText (VSTGUI::UTF8String (text8));
 	}
 	return kResultOk;
 }
@@ -230,13 +238,17 @@ tresult PLUGIN_API AGainController::getParamStringByValue (ParamID tag, ParamVal
 tresult PLUGIN_API AGainController::getParamValueByString (ParamID tag, TChar* string,
                                                            ParamValue& valueNormalized)
 {
-	// Malformed UTF-16 would throw out of the SDK's conversion; a text that reads as no
-	// finite number gives no value.
-	if (!string || !isWellFormedUtf16 (string, strlen16 (string)))
+	// The host's text is read only up to 128 units, terminated or not. Malformed UTF-16
+	// gives no value; the parameters read only their own display form, within 0..1.
+	if (!string)
+		return kResultFalse;
+	BoundedText text;
+	copyBoundedText (string, text);
+	if (!isWellFormedUtf16 (text, strlen16 (text)))
 		return kResultFalse;
 	ParamValue value = 0.;
-	const tresult result = EditControllerEx1::getParamValueByString (tag, string, value);
-	if (result != kResultTrue || !std::isfinite (value))
+	const tresult result = EditControllerEx1::getParamValueByString (tag, text, value);
+	if (result != kResultTrue || !(value >= 0. && value <= 1.))
 		return kResultFalse;
 	valueNormalized = value;
 	return result;

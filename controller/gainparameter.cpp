@@ -2,7 +2,8 @@
 
 #include "controller/gainparameter.h"
 
-#include "base/source/fstring.h"
+#include "controller/valuetext.h"
+
 #include "pluginterfaces/base/ustring.h"
 
 #include <cmath>
@@ -39,15 +40,17 @@ void GainParameter::toString (ParamValue normValue, String128 string) const
 //------------------------------------------------------------------------
 bool GainParameter::fromString (const TChar* string, ParamValue& normValue) const
 {
-	String wrapper (string);
+	// Only a number in the form shown, optionally with "dB"; the text is read up to 128 units.
 	double decibels = 0.;
-	// Words that read as numbers ("nan", "inf", or "banana" from its third letter) give none.
-	if (!wrapper.scanFloat (decibels, 0, true) || !std::isfinite (decibels))
+	if (!scanShownNumber (string, info.units, decibels))
 		return false;
 
 	// The gain never exceeds 0 dB: a positive number reads as its negative.
 	if (decibels > 0.)
 		decibels = -decibels;
+	// Far below the smallest gain a float holds; keeps the number within the float range.
+	if (decibels < -1000.)
+		decibels = -1000.;
 
 	// 10^(x/20) as exp(x * ln(10)/20), in single precision.
 	normValue = static_cast<ParamValue> (expf (static_cast<float> (decibels) * 0.115129255f));

@@ -3,12 +3,12 @@
 
 #include "editor/clipboard.h"
 #include "editor/myvst3editor2.h"
+#include "editor/presetfile.h"
 #include "editor/presettext.h"
 
 #include "public.sdk/source/vst/vsteditcontroller.h"
 #include "vstgui/lib/cfileselector.h"
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -23,6 +23,31 @@ static_assert (sizeof (myVST3Editor2::presetPath) == kPresetPathSize, "preset pa
 static_assert (sizeof (myVST3Editor2::headerWord) == kPresetHeaderWordSize, "header word size");
 static_assert (sizeof (myVST3Editor2::presetValues) / sizeof (float) == kPresetValueSlots,
                "preset value slots");
+
+namespace
+{
+
+// The status line after a save that did not happen: what kept it from the file.
+const char* presetSaveFailure (PresetFileResult result)
+{
+	switch (result)
+	{
+		case PresetFileResult::kNotAFile:
+			return "Save: Not File";
+		case PresetFileResult::kNameTaken:
+			return "Save: Exists";
+		case PresetFileResult::kDenied:
+			return "Save: Denied";
+		case PresetFileResult::kNoRoom:
+			return "Save: Full";
+		case PresetFileResult::kNoPath:
+			return "Save: No Path";
+		default:
+			return "Save: Error";
+	}
+}
+
+} // namespace
 
 //------------------------------------------------------------------------
 void myVST3Editor2::copyPreset ()
@@ -84,21 +109,12 @@ void myVST3Editor2::loadPresetFile ()
 	char name[kPresetFileNameSize];
 	if (!makePresetFileName (presetPath, false, name, sizeof (name)))
 		return;
-	FILE* file = std::fopen (name, "rb");
-	if (!file)
+	std::size_t length = 0;
+	const PresetFileResult result = readPresetFile (name, textBuffer, sizeof (textBuffer), length);
+	if (result == PresetFileResult::kNotAFile)
+		showStatus ("Load: Not File");
+	if (result != PresetFileResult::kDone)
 		return;
-	long size = -1;
-	if (std::fseek (file, 0, SEEK_END) == 0)
-		size = std::ftell (file);
-	if (size < 0 || size >= static_cast<long> (sizeof (textBuffer)) ||
-	    std::fseek (file, 0, SEEK_SET) != 0)
-	{
-		std::fclose (file);
-		return;
-	}
-	const std::size_t got = std::fread (textBuffer, 1, static_cast<std::size_t> (size), file);
-	textBuffer[got] = 0;
-	std::fclose (file);
 
 	if (parsePresetText ())
 		applyPreset ();
@@ -111,18 +127,18 @@ void myVST3Editor2::savePresetFile ()
 
 	char name[kPresetFileNameSize];
 	if (!makePresetFileName (presetPath, true, name, sizeof (name)))
+	{
+		showStatus ("%s", presetSaveFailure (PresetFileResult::kNoPath));
 		return;
+	}
 	// The file dialog asks before replacing the name it returns, never the one that the
 	// extension makes of it: a file of that name is only ever created, not replaced.
 	const bool extended = std::strcmp (name, presetPath) != 0;
 	copyBounded (presetPath, sizeof (presetPath), name);
-	FILE* file = std::fopen (name, extended ? "wbx" : "wb");
-	if (!file)
-		return;
 	// Line feeds go out as CR LF.
-	const std::string bytes = presetFileBytes (copyBuffer);
-	std::fwrite (bytes.data (), 1, bytes.size (), file);
-	std::fclose (file);
+	const PresetFileResult result = writePresetFile (name, presetFileBytes (copyBuffer), !extended);
+	if (result != PresetFileResult::kDone)
+		showStatus ("%s", presetSaveFailure (result));
 }
 
 //------------------------------------------------------------------------

@@ -73,8 +73,10 @@ std::size_t formatPresetText (const double (&values)[kPresetValueCount], char* o
 	{
 		// "%.10f" of the largest double takes 320 characters.
 		char number[400];
-		auto result = std::to_chars (number, number + sizeof (number), values[i],
-		                             std::chars_format::fixed, 10);
+		// A value of -0 prints as 0, as every other zero does.
+		const double value = values[i] == 0. ? 0. : values[i];
+		auto result =
+		    std::to_chars (number, number + sizeof (number), value, std::chars_format::fixed, 10);
 		fits = result.ec == std::errc () &&
 		       append (out, outSize, pos, kPresetLabels[i], std::strlen (kPresetLabels[i])) &&
 		       append (out, outSize, pos, " ", 1) &&
@@ -112,11 +114,14 @@ bool scanPresetText (const char* text, char (&headerWord)[kPresetHeaderWordSize]
 	                         &values[4], &values[5], &values[6]);
 	if (items != 9 || !std::isfinite (version) || version < kPresetMinVersion)
 		return false;
-	// The scan reads "nan" and "inf" as numbers; a text that holds one is no preset.
+	// The scan reads "nan" and "inf" as numbers; a text that holds one is no preset. A value
+	// of -0 is held as 0, so that it goes on and is copied like every other zero.
 	for (int i = 0; i < kPresetValueCount; ++i)
 	{
 		if (!std::isfinite (values[i]))
 			return false;
+		if (values[i] == 0.f)
+			values[i] = 0.f;
 	}
 	return true;
 }

@@ -35,8 +35,8 @@ constexpr std::size_t kPresetValueSlots = 200;
 constexpr float kPresetMinVersion = 10000.f;
 
 // Writes the preset text for values (in the order of kPresetParamIds) into out and a zero
-// byte after it. Numbers are printed as "%.10f" in the "C" locale. Returns the text's length,
-// or 0 with out[0] = 0 when it does not fit into outSize bytes.
+// byte after it. Numbers are printed as "%.10f" in the "C" locale, -0 as 0. Returns the text's
+// length, or 0 with out[0] = 0 when it does not fit into outSize bytes.
 std::size_t formatPresetText (const double (&values)[kPresetValueCount], char* out,
                               std::size_t outSize);
 
@@ -44,7 +44,7 @@ std::size_t formatPresetText (const double (&values)[kPresetValueCount], char* o
 // headerWord, the version, then seven times a label (dropped) and a value into values[0..6].
 // values[0..valueCount) are zeroed first; valueCount must be at least kPresetValueCount.
 // True when all nine items were read as finite numbers and the version is at least
-// kPresetMinVersion.
+// kPresetMinVersion; a value of -0 is then held as 0.
 bool scanPresetText (const char* text, char (&headerWord)[kPresetHeaderWordSize], float& version,
                      float* values, std::size_t valueCount);
 

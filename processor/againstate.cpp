@@ -2,9 +2,8 @@
 
 #include "processor/again.h"
 
-#include "base/source/fstreamer.h"
-
-#include <cmath>
+#include "entry/processorstate.h"
+#include "processor/normalisedvalue.h"
 
 namespace Steinberg
 {
@@ -17,18 +16,19 @@ tresult PLUGIN_API AGain::getState (IBStream* state)
 	if (!state)
 		return kInvalidArgument;
 
-	IBStreamer streamer (state, kLittleEndian);
-	// A stream that takes fewer bytes is not reported: the reader notices the short state.
-	streamer.writeFloat (fWiden);
-	streamer.writeFloat (fFreq);
-	streamer.writeFloat (fColor);
-	streamer.writeFloat (fFocus);
-	streamer.writeInt32 (bBypass ? 1 : 0);
-	streamer.writeFloat (fDynamic);
-	streamer.writeFloat (fCheckMono);
-	streamer.writeFloat (fMode);
-	streamer.writeFloat (fSize);
-	return kResultOk;
+	ProcessorState fields;
+	fields.widen = fWiden;
+	fields.freq = fFreq;
+	fields.color = fColor;
+	fields.focus = fFocus;
+	fields.bypass = bBypass ? 1 : 0;
+	fields.dynamic = fDynamic;
+	fields.checkMono = fCheckMono;
+	fields.mode = fMode;
+	fields.size = fSize;
+	// A stream that takes fewer bytes would hold a state that no reader takes: the host
+	// must not believe it was saved.
+	return fields.write (*state) ? kResultOk : kResultFalse;
 }
 
 //------------------------------------------------------------------------
@@ -37,30 +37,23 @@ tresult PLUGIN_API AGain::setState (IBStream* state)
 	if (!state)
 		return kInvalidArgument;
 
-	IBStreamer streamer (state, kLittleEndian);
-	// Each field is applied as soon as it is read whole; a short stream stops at the
-	// first incomplete field and leaves it and all after it as they were. A field that
-	// holds no finite number is passed over and keeps its value.
-	auto readInto = [&] (float& field)
-	{
-		float value = 0.f;
-		if (!streamer.readFloat (value))
-			return false;
-		if (std::isfinite (value))
-			field = value;
-		return true;
-	};
-
-	if (!readInto (fWiden) || !readInto (fFreq) || !readInto (fColor) || !readInto (fFocus))
+	// The whole state is read before anything is applied: a stream that ends or fails
+	// early changes nothing.
+	ProcessorState fields;
+	if (!fields.read (*state))
 		return kResultFalse;
 
-	int32 bypass = 0;
-	if (!streamer.readInt32 (bypass))
-		return kResultFalse;
-	bBypass = bypass > 0;
-
-	if (!readInto (fDynamic) || !readInto (fCheckMono) || !readInto (fMode) || !readInto (fSize))
-		return kResultFalse;
+	// Each value is held to 0..1; one that is no number a float can hold keeps the
+	// field's value while the others apply.
+	takeNormalisedValue (fields.widen, fWiden);
+	takeNormalisedValue (fields.freq, fFreq);
+	takeNormalisedValue (fields.color, fColor);
+	takeNormalisedValue (fields.focus, fFocus);
+	bBypass = fields.bypass > 0;
+	takeNormalisedValue (fields.dynamic, fDynamic);
+	takeNormalisedValue (fields.checkMono, fCheckMono);
+	takeNormalisedValue (fields.mode, fMode);
+	takeNormalisedValue (fields.size, fSize);
 	return kResultOk;
 }
 

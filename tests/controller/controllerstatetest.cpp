@@ -1,6 +1,7 @@
 // The controller's state streams, text messages, MIDI mapping and message text members.
 
 #include "controllertesthelpers.h"
+#include "tests/support/unevenstream.h"
 
 #include "editor/againuimessagecontroller.h"
 #include "entry/ids.h"
@@ -90,28 +91,35 @@ TEST_F (ComponentState, BypassIntegerZeroIsOff)
 	EXPECT_EQ (value (kBypassId), 1.0);
 }
 
-TEST_F (ComponentState, ShortStreamKeepsTheFieldsReadBeforeIt)
+// A state is taken whole or not at all: a short stream changes no parameter.
+TEST_F (ComponentState, ShortStreamChangesNothing)
 {
-	struct Case
+	// 17 bytes end inside the Bypass integer.
+	for (size_t length : {0, 3, 4, 17, 20, 35})
 	{
-		size_t length;
-		size_t fieldsApplied;
-	};
-	// 17 bytes end inside the Bypass integer: only the four floats before it count.
-	const Case cases[] = {{0, 0}, {3, 0}, {4, 1}, {17, 4}, {20, 5}, {35, 8}};
-	for (const auto& c : cases)
-	{
-		SCOPED_TRACE (c.length);
+		SCOPED_TRACE (length);
 		SetUp ();
-		EXPECT_EQ (apply (fullState (5).first (c.length)), kResultFalse);
-		const double expected[] = {0.1f, 0.2f, 0.3f, 0.4f, 1.0, 0.6f, 0.7f, 0.8f, 0.9f};
+		EXPECT_EQ (apply (fullState (5).first (length)), kResultFalse);
+		for (auto id : kStateIds)
+			EXPECT_EQ (value (id), 0.55) << "id " << id;
+	}
+}
+
+// Streams that deliver a few bytes per call or fail part-way (leaving rubbish in the buffer).
+TEST_F (ComponentState, UnevenStreamsApplyTheWholeStateOrNothing)
+{
+	const double expected[] = {0.1f, 0.2f, 0.3f, 0.4f, 1.0, 0.6f, 0.7f, 0.8f, 0.9f};
+	for (const auto& behaviour : streamBehaviours (36))
+	{
+		SCOPED_TRACE (behaviour.name);
+		SetUp ();
+		auto stream = Steinberg::owned (new UnevenStream (fullState (5).bytes));
+		behaviour.applyTo (*stream);
+		EXPECT_EQ (controller ().setComponentState (stream),
+		           behaviour.readsWhole ? kResultOk : kResultFalse);
 		for (size_t n = 0; n < 9; ++n)
-		{
-			if (n < c.fieldsApplied)
-				EXPECT_EQ (value (kStateIds[n]), expected[n]) << "id " << kStateIds[n];
-			else
-				EXPECT_EQ (value (kStateIds[n]), 0.55) << "id " << kStateIds[n];
-		}
+			EXPECT_EQ (value (kStateIds[n]), behaviour.readsWhole ? expected[n] : 0.55)
+			    << "id " << kStateIds[n];
 	}
 }
 
@@ -155,14 +163,16 @@ TEST (ControllerState, GetStateWritesByteOrderAndTheWholeField)
 		EXPECT_EQ (stream->bytes[n], 0) << n;
 }
 
-TEST (ControllerState, GetStateReportsAStreamThatTakesNothing)
+TEST (ControllerState, GetStateReportsAStreamThatTakesLessThanTheState)
 {
 	struct Case
 	{
 		int64 limit;
 		tresult result;
 	};
-	const Case cases[] = {{0, kResultFalse}, {1, kResultFalse}, {2, kResultOk}, {100, kResultOk}};
+	// Only a stream that took all 257 bytes holds the state.
+	const Case cases[] = {{0, kResultFalse},   {1, kResultFalse},   {2, kResultFalse},
+	                      {100, kResultFalse}, {256, kResultFalse}, {257, kResultOk}};
 	for (const auto& c : cases)
 	{
 		SCOPED_TRACE (c.limit);
@@ -190,9 +200,8 @@ TEST (ControllerState, GetStateThenSetStateRestoresTheText)
 
 std::vector<uint8_t> stateWithText (int8_t byteOrder, std::vector<uint8_t> textBytes)
 {
-	std::vector<uint8_t> bytes{static_cast<uint8_t> (byteOrder)};
-	bytes.insert (bytes.end (), textBytes.begin (), textBytes.end ());
-	return bytes;
+	textBytes.insert (textBytes.begin (), static_cast<uint8_t> (byteOrder));
+	return textBytes;
 }
 
 TEST (ControllerState, SetStateHonoursTheByteOrder)
@@ -246,6 +255,39 @@ TEST (ControllerState, TextWithoutZeroUnitStopsAtTheFieldsEnd)
 	for (int n = 0; n < 128; ++n)
 		EXPECT_EQ (fixture.controller->messageText[n], u'A') << n;
 	EXPECT_EQ (fixture.messageText (), std::u16string (128, u'A'));
+}
+
+// Streams that deliver a few bytes per call, fail part-way (leaving rubbish such as
+// "Garbage" in the buffer) or take fewer bytes than offered: the text goes through whole,
+// or the result says it did not and the text is as it was.
+TEST (ControllerState, UnevenStreamsMoveTheWholeStateOrReportFailure)
+{
+	ControllerFixture source;
+	source.setMessageText (u"Rello Fifth?");
+	auto saved = Steinberg::owned (new ByteStream);
+	ASSERT_EQ (source.controller->getState (saved), kResultOk);
+	ASSERT_EQ (saved->bytes.size (), 257u);
+
+	for (const auto& behaviour : streamBehaviours (257))
+	{
+		SCOPED_TRACE (behaviour.name);
+		ControllerFixture fixture;
+		auto input = Steinberg::owned (new UnevenStream (saved->bytes));
+		behaviour.applyTo (*input);
+		EXPECT_EQ (fixture.controller->setState (input),
+		           behaviour.readsWhole ? kResultOk : kResultFalse);
+		EXPECT_EQ (fixture.messageText (),
+		           behaviour.readsWhole ? u"Rello Fifth?" : u"Hello Fifth!");
+
+		auto output = Steinberg::owned (new UnevenStream);
+		behaviour.applyTo (*output);
+		EXPECT_EQ (source.controller->getState (output),
+		           behaviour.writesWhole ? kResultOk : kResultFalse);
+		if (behaviour.writesWhole)
+		{
+			EXPECT_EQ (output->bytes, saved->bytes);
+		}
+	}
 }
 
 //------------------------------------------------------------------------

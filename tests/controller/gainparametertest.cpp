@@ -49,8 +49,8 @@ TEST (GainParameter, ReadsDecibelTextAsGain)
 {
 	auto parameter = Steinberg::owned (new GainParameter (0, 1));
 	const FromStringCase cases[] = {
-	    {u"-6", -6.},   {u"6", -6.},          {u"0", 0.},           {u"-20", -20.},
-	    {u"-60", -60.}, {u"-6.02 dB", -6.02}, {u"gain: -12", -12.},
+	    {u"-6", -6.},         {u"6", -6.},           {u"0", 0.}, {u"-20", -20.}, {u"-60", -60.},
+	    {u"-6.02 dB", -6.02}, {u" -12.5db ", -12.5},
 	};
 	for (const auto& c : cases)
 	{
@@ -68,15 +68,23 @@ TEST (GainParameter, ReadsDecibelTextAsGain)
 	EXPECT_EQ (value, 1.0);
 }
 
-TEST (GainParameter, RejectsTextWithoutANumber)
+TEST (GainParameter, RejectsTextThatIsNotANumberInItsDisplayForm)
 {
 	auto parameter = Steinberg::owned (new GainParameter (0, 1));
-	// The scan reads "nan" and "inf" (also inside a word) and overflowing numbers as numbers
-	// that are not finite; none gives a value, and neither does malformed UTF-16.
+	// Only a number in the form shown, optionally with its unit: no words that a scan reads
+	// as numbers, no number inside other text, no exponent, hexadecimal or decimal comma,
+	// nothing after the unit, and no malformed UTF-16.
 	static const char16_t loneSurrogate[] = {u'a', 0xDC00, 0};
-	for (const TChar* text : {STR16 ("abc"), STR16 ("-oo"), STR16 (""), STR16 ("banana"),
-	                          STR16 ("nan"), STR16 ("-NaN dB"), STR16 ("inf"), STR16 ("-infinity"),
-	                          STR16 ("1e999"), reinterpret_cast<const TChar*> (loneSurrogate)})
+	for (const TChar* text : {STR16 ("abc"),       STR16 ("-oo"),
+	                          STR16 (""),          STR16 ("banana"),
+	                          STR16 ("nan"),       STR16 ("-NaN dB"),
+	                          STR16 ("inf"),       STR16 ("-infinity"),
+	                          STR16 ("1e999"),     STR16 ("-6e0"),
+	                          STR16 ("gain: -12"), STR16 ("0x10"),
+	                          STR16 ("-1,5"),      STR16 ("-6 dB dB"),
+	                          STR16 ("-6 %"),      STR16 ("--6"),
+	                          STR16 ("."),         STR16 ("-"),
+	                          STR16 ("1.2.3"),     reinterpret_cast<const TChar*> (loneSurrogate)})
 	{
 		ParamValue value = 0.25;
 		EXPECT_FALSE (parameter->fromString (text, value));

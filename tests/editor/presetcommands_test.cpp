@@ -18,12 +18,19 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace Vastor
 {
@@ -252,6 +259,199 @@ TEST_F (PresetCommands, SaveNeverReplacesAFileThatOnlyTheExtensionNames)
 	setPath (file ("taken.vxr"));
 	editor->savePresetFile ();
 	EXPECT_EQ (readFile (file ("taken.vxr")), kExampleFile);
+}
+
+//------------------------------------------------------------------------
+// A preset file that a failed save must leave as it was (Widen 0.9).
+std::string oldFileBytes ()
+{
+	return replaced (kExampleFile, "Freq 0.2000000000", "Freq 0.9000000000");
+}
+
+// The temporary files a save left in the folder.
+std::vector<std::string> temporaryFiles (const std::string& folder)
+{
+	std::vector<std::string> found;
+	if (DIR* dir = opendir (folder.c_str ()))
+	{
+		while (dirent* entry = readdir (dir))
+		{
+			if (std::strncmp (entry->d_name, ".vxr-", 5) == 0)
+				found.push_back (entry->d_name);
+		}
+		closedir (dir);
+	}
+	return found;
+}
+
+// Saves that cannot replace the file: what was there stays, byte for byte and of its kind,
+// no temporary file is left, and the status line says why nothing was saved. None of them
+// waits on a FIFO without a reader.
+TEST_F (PresetCommands, SaveThatCannotBeDoneKeepsTheOldFileAndSaysWhy)
+{
+	struct Case
+	{
+		const char* name;
+		const char* chosen;
+		const char* existing; // the file that must stay as it was
+		mode_t kind;          // of the existing file; 0: none
+		const char* status;
+	};
+	const Case cases[] = {
+	    {"read-only file", "readonly.vxr", "readonly.vxr", S_IFREG, "Save: Denied"},
+	    {"FIFO", "fifo.vxr", "fifo.vxr", S_IFIFO, "Save: Not File"},
+	    {"directory", "directory.vxr", "directory.vxr", S_IFDIR, "Save: Not File"},
+	    {"name that the extension makes", "taken", "taken.vxr", S_IFREG, "Save: Exists"},
+	    {"FIFO that the extension names", "pipe", "pipe.vxr", S_IFIFO, "Save: Exists"},
+	    {"folder that does not exist", "no-such-folder/preset.vxr", nullptr, 0, "Save: No Path"},
+	};
+	buildWindow ();
+	setExampleValues ();
+	alarm (60); // a save that waits on the FIFO ends the run instead of hanging it
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE (c.name);
+		if (c.existing)
+		{
+			const std::string existing = file (c.existing);
+			chmod (existing.c_str (), 0644);
+			std::remove (existing.c_str ());
+			rmdir (existing.c_str ());
+			if (c.kind == S_IFREG)
+			{
+				writeFile (existing, oldFileBytes ());
+			}
+			else if (c.kind == S_IFIFO)
+			{
+				ASSERT_EQ (mkfifo (existing.c_str (), 0644), 0);
+			}
+			else
+			{
+				ASSERT_EQ (mkdir (existing.c_str (), 0755), 0);
+			}
+			if (std::string (c.name) == "read-only file")
+			{
+				ASSERT_EQ (chmod (existing.c_str (), 0444), 0);
+			}
+		}
+		editor->statusLabel->setText ("---");
+		setPath (file (c.chosen));
+		editor->savePresetFile ();
+
+		EXPECT_EQ (statusShown (), c.status);
+		if (c.existing)
+		{
+			struct stat info;
+			ASSERT_EQ (lstat (file (c.existing).c_str (), &info), 0);
+			EXPECT_EQ (info.st_mode & S_IFMT, c.kind) << "still of its kind";
+			if (c.kind == S_IFREG)
+			{
+				EXPECT_EQ (readFile (file (c.existing)), oldFileBytes ());
+			}
+		}
+		EXPECT_EQ (temporaryFiles (outputDir), std::vector<std::string> ());
+		EXPECT_STREQ (editor->copyBuffer, kExampleText) << "the copy happens all the same";
+	}
+	alarm (0);
+	chmod (file ("readonly.vxr").c_str (), 0644);
+}
+
+// A disk that fills up part-way (here a file-size limit of 60 bytes, in a child process
+// that ignores the signal the limit raises): the old 154-byte file stays whole.
+TEST_F (PresetCommands, SaveOntoAFullDiskKeepsTheOldFile)
+{
+	GTEST_FLAG_SET (death_test_style, "threadsafe");
+	const std::string target = file ("existing.vxr");
+	writeFile (target, oldFileBytes ());
+	ASSERT_EQ (readFile (target).size (), 154u);
+	buildWindow ();
+	setExampleValues ();
+	setPath (target);
+	auto saveUnderLimit = [this] ()
+	{
+		signal (SIGXFSZ, SIG_IGN);
+		rlimit limit{};
+		limit.rlim_cur = limit.rlim_max = 60;
+		setrlimit (RLIMIT_FSIZE, &limit);
+		editor->savePresetFile ();
+		std::fprintf (stderr, "status [%s]\n", statusShown ().c_str ());
+		std::_Exit (0);
+	};
+	EXPECT_EXIT (saveUnderLimit (), ::testing::ExitedWithCode (0), "status \\[Save: Full\\]");
+	EXPECT_EQ (readFile (target), oldFileBytes ());
+	EXPECT_EQ (temporaryFiles (outputDir), std::vector<std::string> ());
+
+	// Without the limit the same save replaces it.
+	editor->savePresetFile ();
+	EXPECT_EQ (readFile (target), kExampleFile);
+	EXPECT_EQ (statusShown (), "---") << "a save that succeeds says nothing";
+}
+
+// A save replaces the file in place: its permissions stay, and a link goes on naming the
+// file it named, which now holds the new preset.
+TEST_F (PresetCommands, SaveKeepsPermissionsAndLinks)
+{
+	const std::string target = file ("linked-target.vxr");
+	const std::string link = file ("link.vxr");
+	writeFile (target, oldFileBytes ());
+	ASSERT_EQ (chmod (target.c_str (), 0640), 0);
+	std::remove (link.c_str ());
+	ASSERT_EQ (symlink (target.c_str (), link.c_str ()), 0);
+
+	setExampleValues ();
+	setPath (link);
+	editor->savePresetFile ();
+
+	struct stat info;
+	ASSERT_EQ (lstat (link.c_str (), &info), 0);
+	EXPECT_TRUE (S_ISLNK (info.st_mode));
+	ASSERT_EQ (stat (target.c_str (), &info), 0);
+	EXPECT_EQ (info.st_mode & 07777, 0640u);
+	EXPECT_EQ (readFile (target), kExampleFile);
+	EXPECT_EQ (temporaryFiles (outputDir), std::vector<std::string> ());
+}
+
+// A load refuses what is not a regular file at once, also a FIFO that no program writes to,
+// and says so; nothing is applied.
+TEST_F (PresetCommands, LoadOfSomethingOtherThanAFileSaysSo)
+{
+	const std::string fifo = file ("load-fifo.vxr");
+	const std::string folder = file ("load-folder.vxr");
+	std::remove (fifo.c_str ());
+	ASSERT_EQ (mkfifo (fifo.c_str (), 0644), 0);
+	mkdir (folder.c_str (), 0755);
+	buildWindow ();
+	std::snprintf (editor->textBuffer, sizeof (editor->textBuffer), "%s", "kept");
+	alarm (60); // a load that waits on the FIFO ends the run instead of hanging it
+	for (const std::string& path : {fifo, folder, std::string ("/dev/null")})
+	{
+		SCOPED_TRACE (path);
+		editor->statusLabel->setText ("---");
+		setPath (path);
+		editor->loadPresetFile ();
+		EXPECT_EQ (statusShown (), "Load: Not File");
+		expectNothingApplied ();
+		EXPECT_STREQ (editor->textBuffer, "kept");
+	}
+	alarm (0);
+}
+
+// "-0" in a preset is held as 0: the host hears +0, and the next copy writes the value as
+// every other zero, so the text keeps its 146 bytes.
+TEST_F (PresetCommands, NegativeZeroIsHeldAsZero)
+{
+	writeFile (file ("minus-zero.vxr"), replaced (kExampleFile, "Freq 0.2000000000", "Freq -0"));
+	setPath (file ("minus-zero.vxr"));
+	editor->loadPresetFile ();
+	ASSERT_EQ (handler.editsOf (kWidenId).size (), 1u);
+	EXPECT_FALSE (std::signbit (handler.editsOf (kWidenId)[0]));
+	EXPECT_FALSE (std::signbit (value (kWidenId)));
+
+	// Also a -0 that a host set reaches a copy as a plain zero.
+	controller->setParamNormalized (kWidenId, -0.0);
+	editor->copyPreset ();
+	EXPECT_EQ (std::strlen (editor->copyBuffer), 146u);
+	EXPECT_EQ (std::string (editor->copyBuffer), replaced (kExampleText, "0.2", "0.0"));
 }
 
 //------------------------------------------------------------------------

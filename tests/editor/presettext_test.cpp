@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <locale.h>
@@ -21,7 +22,6 @@ namespace
 {
 
 using namespace Steinberg::Vst;
-
 
 std::string format (const double (&values)[kPresetValueCount])
 {
@@ -59,6 +59,16 @@ TEST (PresetText, ValuesGoToTheirLinesInTableOrder)
 	                            "Mix 0.6250000000\n"
 	                            "MidSide 0.7500000000\n"
 	                            "Menu 0.8750000000\n");
+}
+
+// A negative zero prints as every other zero: one character more would make a text of 147
+// bytes.
+TEST (PresetText, NegativeZeroPrintsAsZero)
+{
+	const double values[kPresetValueCount] = {0.2, -0.0, -0.0, 0, -0.0, 0, -0.0};
+	std::string text = format (values);
+	EXPECT_EQ (text, kExampleText);
+	EXPECT_EQ (text.find ("-"), std::string::npos);
 }
 
 TEST (PresetText, TooSmallBufferGivesAnEmptyText)
@@ -197,6 +207,23 @@ TEST (PresetScan, TableOfTexts)
 		{
 			EXPECT_STREQ (header, c.header);
 		}
+	}
+}
+
+// Every spelling of a negative zero is held as zero, so that it is applied and copied as one.
+TEST (PresetScan, NegativeZeroIsHeldAsZero)
+{
+	for (const char* zero : {"-0", "-0.0000000000", "-0e30", "-.0", "-0x0"})
+	{
+		SCOPED_TRACE (zero);
+		const std::string text =
+		    exampleWith ("ZDrop 0.0000000000", (std::string ("ZDrop ") + zero).c_str ());
+		char header[kPresetHeaderWordSize];
+		float version = 0.f;
+		float values[kPresetValueSlots];
+		ASSERT_TRUE (scanPresetText (text.c_str (), header, version, values, kPresetValueSlots));
+		EXPECT_EQ (values[3], 0.f);
+		EXPECT_FALSE (std::signbit (values[3]));
 	}
 }
 

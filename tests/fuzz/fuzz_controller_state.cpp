@@ -1,15 +1,18 @@
-// Fuzz target: the controller's own state, setState on arbitrary bytes, then
-// getState into a full stream and into one that takes only part of it. Checks
-// the result codes and that the text bytes that arrived replace the start of
-// the message text, the rest keeps its old bytes, and a byte order other than
-// 0 swaps every unit; and that a message sub-controller's bound text field
-// then shows the text as UTF-8 (empty when it is no well-formed UTF-16), while
-// one without a field is left alone.
+// Fuzz target: the controller's own state, setState on arbitrary bytes through a
+// stream whose behaviour the bytes after the state choose (bytes per call, a failure
+// part-way that leaves rubbish in the buffer), then getState into the same kind of
+// stream, which may take fewer bytes. Checks the result codes; that the text bytes
+// that arrived replace the start of the message text, the rest keeps its old bytes,
+// and a byte order other than 0 swaps every unit; that a refused state changes
+// nothing; and that a message sub-controller's bound text field then shows the text
+// as UTF-8 (empty when it is no well-formed UTF-16), while one without a field is
+// left alone.
 
 #include "controller/againcontroller.h"
 #include "editor/againuimessagecontroller.h"
 #include "public.sdk/source/vst/hosting/hostclasses.h"
 #include "tests/fuzz/fuzzhost.h"
+#include "tests/fuzz/fuzzstatestream.h"
 #include "vstgui/lib/controls/ctextedit.h"
 #include "vstgui/lib/vstguiinit.h"
 #include "vstgui/uidescription/uiattributes.h"
@@ -107,13 +110,19 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 	auto* field = new VSTGUI::CTextEdit (VSTGUI::CRect (0, 0, 200, 20), nullptr, 0);
 	bound->verifyView (field, VSTGUI::UIAttributes (), nullptr);
 
-	Vastor::Fuzz::ByteStream stream (data, size);
-	tresult result = controller->setState (&stream);
-	VASTOR_FUZZ_CHECK (result == (size >= 2 ? kResultOk : kResultFalse));
+	const auto behaviour = Vastor::Fuzz::behaviourAfterState (data, size, kStateSize);
+	auto stream = Steinberg::owned (
+	    new Vastor::Test::UnevenStream (std::vector<uint8_t> (data, data + size)));
+	behaviour.applyTo (*stream);
+	tresult result = controller->setState (stream);
+	// The byte order and at least one text byte make a state; a stream that fails on the way
+	// (leaving rubbish in the buffer) changes nothing.
+	const bool taken = size >= 2 && behaviour.failAfter >= kStateSize;
+	VASTOR_FUZZ_CHECK (result == (taken ? kResultOk : kResultFalse));
 
 	// What the text field must hold now, computed byte by byte.
 	std::vector<uint8_t> expected = before;
-	if (size >= 2)
+	if (taken)
 	{
 		size_t arrived = size - 1 < kStateSize - 1 ? size - 1 : kStateSize - 1;
 		for (size_t i = 0; i < arrived; ++i)
@@ -139,16 +148,17 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 		VASTOR_FUZZ_CHECK (field->getText () == VSTGUI::UTF8String (shown));
 	}
 
-	// A stream that takes only `limit` bytes: the first byte and at least one
-	// text byte make it a success; what it took is the start of the full state.
-	size_t limit = (size * 31) % (kStateSize + 2);
-	Vastor::Fuzz::ByteStream limited (limit);
-	tresult partial = controller->getState (&limited);
-	VASTOR_FUZZ_CHECK (partial == (limit >= 2 ? kResultOk : kResultFalse));
-	size_t taken = limit < kStateSize ? limit : kStateSize;
-	VASTOR_FUZZ_CHECK (limited.bytes.size () == taken);
-	for (size_t i = 0; i < taken; ++i)
-		VASTOR_FUZZ_CHECK (limited.bytes[i] == after[i]);
+	// Written into the same kind of stream: the state whole, or a result that says it is not;
+	// what it took is the start of the state.
+	auto limited = Steinberg::owned (new Vastor::Test::UnevenStream ());
+	behaviour.applyTo (*limited);
+	tresult written = controller->getState (limited);
+	VASTOR_FUZZ_CHECK (written == (behaviour.writesWhole ? kResultOk : kResultFalse));
+	VASTOR_FUZZ_CHECK (limited->bytes.size () <= kStateSize);
+	for (size_t i = 0; i < limited->bytes.size (); ++i)
+		VASTOR_FUZZ_CHECK (limited->bytes[i] == after[i]);
+	if (behaviour.writesWhole)
+		VASTOR_FUZZ_CHECK (limited->bytes == after);
 
 	delete unbound;
 	delete bound;

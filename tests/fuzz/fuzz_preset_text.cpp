@@ -6,17 +6,26 @@
 // formatting and scanning again and, applied to a controller as the editor
 // applies them, leave every parameter finite and showing as text; the product
 // word test, the file name and the file bytes agree with straightforward
-// computations; bounded copies never write past their buffer.
+// computations; bounded copies never write past their buffer. The raw bytes, loaded
+// as a preset file by the editor, set the seven parameters to the scanned values
+// (held to 0..1) when the text is a preset and change no value at all when it is
+// refused.
 
 #include "controller/againcontroller.h"
+#include "editor/myvst3editor2.h"
 #include "editor/presettext.h"
 #include "tests/fuzz/fuzzhost.h"
 #include "tests/fuzz/fuzzparameters.h"
+#include "vstgui/lib/vstguiinit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace Steinberg;
@@ -134,7 +143,66 @@ void checkCopy (const std::string& text, std::size_t dstSize)
 		VASTOR_FUZZ_CHECK (dst[i] == kCanary);
 }
 
+// The raw bytes as a preset file that the editor loads.
+void checkLoad (const uint8_t* data, std::size_t size)
+{
+	static AGainController* controller = []
+	{
+		auto* c = new AGainController;
+		c->initialize (nullptr);
+		return c;
+	}();
+	static myVST3Editor2* editor = new myVST3Editor2 (controller, "view", "again.uidesc");
+	// The file lives in memory; the editor opens it by name.
+	static const int fd = memfd_create ("vastor-fuzz-preset", MFD_CLOEXEC);
+	VASTOR_FUZZ_CHECK (fd >= 0);
+	VASTOR_FUZZ_CHECK (ftruncate (fd, 0) == 0);
+	VASTOR_FUZZ_CHECK (size == 0 || pwrite (fd, data, size, 0) == static_cast<ssize_t> (size));
+	std::snprintf (editor->presetPath, sizeof (editor->presetPath), "/proc/self/fd/%d", fd);
+
+	// Every parameter at a value that no preset sets exactly, so that a change shows.
+	const int32 count = controller->getParameterCount ();
+	std::vector<double> before (static_cast<std::size_t> (count));
+	for (int32 index = 0; index < count; ++index)
+	{
+		ParameterInfo info{};
+		controller->getParameterInfo (index, info);
+		controller->setParamNormalized (info.id, 0.375 + index / 1024.);
+		before[index] = controller->getParamNormalized (info.id);
+	}
+
+	// What the file holds, up to its first zero byte, as the editor scans it.
+	std::vector<char> text (data, data + size);
+	text.push_back (0);
+	char headerWord[kPresetHeaderWordSize];
+	float version = 0.f;
+	float values[kPresetValueSlots];
+	const bool preset = size < kPresetTextSize && scanPresetText (text.data (), headerWord, version,
+	                                                              values, kPresetValueSlots);
+
+	editor->loadPresetFile ();
+	for (int32 index = 0; index < count; ++index)
+	{
+		ParameterInfo info{};
+		controller->getParameterInfo (index, info);
+		double expected = before[index];
+		for (int i = 0; preset && i < kPresetValueCount; ++i)
+		{
+			if (kPresetParamIds[i] == info.id)
+				expected = std::min (1., std::max (0., static_cast<double> (values[i])));
+		}
+		VASTOR_FUZZ_CHECK (controller->getParamNormalized (info.id) == expected);
+	}
+}
+
 } // namespace
+
+// VSTGUI once for the program: the editor reads its description through it.
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+	VSTGUI::init (nullptr);
+	return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, std::size_t size)
 {
@@ -153,5 +221,6 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, std::size_t size)
 	checkFileName (text, true, size % 40);
 	checkFileBytes (text);
 	checkCopy (text, size % 300);
+	checkLoad (data, size);
 	return 0;
 }

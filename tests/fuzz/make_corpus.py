@@ -46,6 +46,17 @@ def processor_state(widen=0.2, freq=0.2, color=0.2, focus=0.0, bypass=0, dynamic
             + f32(check_mono) + f32(mode) + f32(size))
 
 
+# The bytes after a state choose how the stream behaves: bytes per call (0: all), the byte
+# whose reading or writing fails and how many bytes a write takes (0xFF: none).
+def stream_seeds(state):
+    return {
+        "one-byte-calls": state + b"\x01\xff\xff",
+        "three-byte-calls": state + b"\x03\xff\xff",
+        "fails-after-17": state + b"\x00\x11\xff",
+        "takes-10": state + b"\x00\xff\x0a",
+    }
+
+
 def state_seeds():
     default = processor_state()
     return {
@@ -59,6 +70,7 @@ def state_seeds():
         "short-16": default[:16],
         "long-40": default + b"\x01\x02\x03\x04",
         "empty": b"",
+        **stream_seeds(default),
     }
 
 
@@ -82,6 +94,7 @@ def controller_seeds():
         "surrogate-pair": controller_state("a\U0001F600b"),
         "lone-surrogate": b"\x00" + struct.pack("<4H", 0x61, 0xDC00, 0x62, 0),
         "empty": b"",
+        **stream_seeds(controller_state("Rello Fifth!")),
     }
 
 
@@ -144,6 +157,12 @@ def text_seeds():
         "lone-surrogate": struct.pack("<3H", 0x35, 0xDC00, 0x36),
         "high-surrogate-at-end": struct.pack("<2H", 0x61, 0xD800),
         "empty": b"",
+        "percent": units(" 12.5 % "),
+        "switch": units("On"),
+        "comma": units("1,5"),
+        "hexadecimal": units("0x10"),
+        "minus-zero": units("-0"),
+        "digits-past-128-units": units("5" * 140),
     }
 
 

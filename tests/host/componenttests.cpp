@@ -126,8 +126,9 @@ TEST (HostProcessor, StateStreamThroughTheComponent)
 		tresult result;
 		size_t bytesTaken; // the state afterwards: incoming bytes up to here, then the defaults
 	};
+	// A short state changes nothing.
 	for (const auto& c :
-	     {Case{35, kResultFalse, 32}, Case{18, kResultFalse, 16}, Case{0, kResultFalse, 0},
+	     {Case{35, kResultFalse, 0}, Case{18, kResultFalse, 0}, Case{0, kResultFalse, 0},
 	      Case{36, kResultOk, 36}, Case{40, kResultOk, 36}})
 	{
 		SCOPED_TRACE (c.length);

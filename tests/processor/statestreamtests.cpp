@@ -1,11 +1,15 @@
 // AGain's 36-byte little-endian state stream: the bytes written, round trips,
-// short and long streams, odd values and a missing stream.
+// short, long and uneven streams, odd values and a missing stream.
 
 #include "tests/processor/processortesthelpers.h"
+#include "tests/support/unevenstream.h"
 
 #include "gtest/gtest.h"
 
+#include <cfloat>
 #include <climits>
+#include <cmath>
+#include <limits>
 
 namespace Vastor
 {
@@ -81,7 +85,8 @@ TEST (ProcessorState, RoundTripIsBitExact)
 	EXPECT_EQ (bitsOf (target->fFocus), bitsOf (1e-40f));
 }
 
-TEST (ProcessorState, ShortAndLongStreamsApplyTheWholeFieldsTheyHold)
+// A state is taken whole or not at all: a short stream changes no field.
+TEST (ProcessorState, ShortStreamsChangeNothingAndLongOnesApplyEveryField)
 {
 	const Values incoming{0.11f, 0.22f, 0.33f, 0.44f, 1, 0.55f, 0.66f, 0.77f, 0.88f};
 	const std::vector<double> defaults = {0.2f, 0.2f, 0.2f, 0., 0., 0., 0., 0., 0.5f};
@@ -91,11 +96,10 @@ TEST (ProcessorState, ShortAndLongStreamsApplyTheWholeFieldsTheyHold)
 	{
 		size_t length;
 		tresult result;
-		size_t fieldsApplied;
 	};
-	const Case cases[] = {{36, kResultOk, 9},    {40, kResultOk, 9},    {35, kResultFalse, 8},
-	                      {18, kResultFalse, 4}, {16, kResultFalse, 4}, {3, kResultFalse, 0},
-	                      {0, kResultFalse, 0}};
+	const Case cases[] = {{36, kResultOk},    {40, kResultOk},    {35, kResultFalse},
+	                      {18, kResultFalse}, {17, kResultFalse}, {16, kResultFalse},
+	                      {4, kResultFalse},  {3, kResultFalse},  {0, kResultFalse}};
 	for (const auto& c : cases)
 	{
 		SCOPED_TRACE (c.length);
@@ -103,21 +107,52 @@ TEST (ProcessorState, ShortAndLongStreamsApplyTheWholeFieldsTheyHold)
 		bytes.resize (c.length, 0xAB);
 		auto gain = owned (new AGain ());
 		EXPECT_EQ (gain->setState (streamWith (bytes)), c.result);
-
-		auto expected = defaults;
-		std::copy (all.begin (), all.begin () + c.fieldsApplied, expected.begin ());
-		EXPECT_EQ (fields (*gain), expected);
+		EXPECT_EQ (fields (*gain), c.result == kResultOk ? all : defaults);
 	}
 }
 
-// A stream that takes fewer bytes than offered is not reported.
-TEST (ProcessorState, ShortWrittenStreamStillAnswersOk)
+// Streams that deliver a few bytes per call, fail part-way (leaving rubbish in the buffer) or
+// take fewer bytes than offered: the state goes through whole, or the result says it did not
+// and nothing changed.
+TEST (ProcessorState, UnevenStreamsMoveTheWholeStateOrReportFailure)
+{
+	const Values incoming{0.11f, 0.22f, 0.33f, 0.44f, 1, 0.55f, 0.66f, 0.77f, 0.88f};
+	const std::vector<double> all = {0.11f, 0.22f, 0.33f, 0.44f, 1., 0.55f, 0.66f, 0.77f, 0.88f};
+	for (const auto& behaviour : streamBehaviours (36))
+	{
+		SCOPED_TRACE (behaviour.name);
+		auto gain = owned (new AGain ());
+		gain->fFocus = 0.9f;
+		const auto before = fields (*gain);
+		auto source = owned (new UnevenStream (encode (incoming)));
+		behaviour.applyTo (*source);
+		EXPECT_EQ (gain->setState (source), behaviour.readsWhole ? kResultOk : kResultFalse);
+		EXPECT_EQ (fields (*gain), behaviour.readsWhole ? all : before);
+
+		auto target = owned (new UnevenStream ());
+		behaviour.applyTo (*target);
+		EXPECT_EQ (gain->getState (target), behaviour.writesWhole ? kResultOk : kResultFalse);
+		if (behaviour.writesWhole)
+		{
+			EXPECT_EQ (target->bytes, stateOf (*gain));
+		}
+		EXPECT_LE (target->bytes.size (), 36u);
+	}
+}
+
+// A stream that takes fewer bytes than offered holds a state that nobody can read back.
+TEST (ProcessorState, ShortWrittenStreamIsReported)
 {
 	auto gain = owned (new AGain ());
-	auto stream = owned (new ByteStream ({}, 10));
-	EXPECT_EQ (gain->getState (stream), kResultOk);
-	EXPECT_EQ (stream->bytes,
-	           (std::vector<uint8_t>{0xCD, 0xCC, 0x4C, 0x3E, 0xCD, 0xCC, 0x4C, 0x3E, 0xCD, 0xCC}));
+	for (size_t capacity : {0, 10, 35})
+	{
+		SCOPED_TRACE (capacity);
+		auto stream = owned (new ByteStream ({}, capacity));
+		EXPECT_EQ (gain->getState (stream), kResultFalse);
+		auto whole = stateOf (*gain);
+		whole.resize (capacity);
+		EXPECT_EQ (stream->bytes, whole) << "what it took is the start of the state";
+	}
 }
 
 TEST (ProcessorState, BypassIsOnOnlyForPositiveIntegers)
@@ -144,14 +179,69 @@ TEST (ProcessorState, BypassIsOnOnlyForPositiveIntegers)
 	}
 }
 
-TEST (ProcessorState, ValuesOutsideTheRangeAreStoredUnchanged)
+// Values are held to 0..1 as they enter; a field that holds no number a float can hold
+// keeps its value while the others apply.
+TEST (ProcessorState, ValuesOutsideTheRangeAreHeldToIt)
 {
-	auto gain = owned (new AGain ());
-	ASSERT_EQ (gain->setState (streamWith (encode ({-0.25f, 0.2f, 0.2f, 0, 0, 0, 0, 1.5f, 7.f}))),
-	           kResultOk);
-	EXPECT_EQ (gain->fWiden, -0.25f);
-	EXPECT_EQ (gain->fMode, 1.5f);
-	EXPECT_EQ (gain->fSize, 7.f);
+	const float nan = std::numeric_limits<float>::quiet_NaN ();
+	const float inf = std::numeric_limits<float>::infinity ();
+	struct Case
+	{
+		Values stored;
+		std::vector<double> held;
+	};
+	const Case cases[] = {
+	    {{-0.25f, 0.2f, 0.2f, 0, 0, 0, 0, 1.5f, 7.f}, {0., 0.2f, 0.2f, 0., 0., 0., 0., 1., 1.}},
+	    {{3e38f, 0.8f, 0.5f, -1.f, 0, 1.f, 0, 0.2f, 0.5f},
+	     {1., 0.8f, 0.5f, 0., 0., 1., 0., 0.2f, 0.5f}},
+	    {{nan, -inf, 1e-30f, -1e-30f, 1, inf, 0.5f, -FLT_MAX, FLT_MAX},
+	     {0.7f, 0.7f, 1e-30f, 0., 1., 0.7f, 0.5f, 0., 1.}},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE (&c - cases);
+		auto gain = owned (new AGain ());
+		gain->fWiden = gain->fFreq = gain->fDynamic = 0.7f;
+		ASSERT_EQ (gain->setState (streamWith (encode (c.stored))), kResultOk);
+		EXPECT_EQ (fields (*gain), c.held);
+	}
+}
+
+// Widen 3e38 with Focus -1 once made every later sample NaN; held to the range, the
+// state makes ordinary output.
+TEST (ProcessorState, ExtremeStateValuesKeepTheOutputFinite)
+{
+	HostApplication host;
+	auto gain = makeInitialisedGain (&host);
+	SpeakerArrangement stereo = SpeakerArr::kStereo;
+	ASSERT_EQ (gain->setBusArrangements (&stereo, 1, &stereo, 1), kResultOk);
+	ProcessSetup setup{kRealtime, kSample32, 512, 44100.};
+	ASSERT_EQ (gain->setupProcessing (setup), kResultOk);
+	ASSERT_EQ (gain->setActive (true), kResultOk);
+	ASSERT_EQ (
+	    gain->setState (streamWith (encode ({3e38f, 0.2f, 0.2f, -1.f, 0, 1.f, 0, 0.2f, 0.5f}))),
+	    kResultOk);
+
+	TestBlock<float> block (512);
+	size_t finite = 0;
+	bool sound = false;
+	for (int b = 0; b < 4; ++b)
+	{
+		block.clearChanges ();
+		block.fillInputs (0.25f);
+		ASSERT_EQ (gain->process (block.data), kResultOk);
+		for (const auto& channel : block.outputs)
+		{
+			for (float sample : channel)
+			{
+				finite += std::isfinite (sample) ? 1 : 0;
+				sound = sound || sample != 0.f;
+			}
+		}
+	}
+	EXPECT_EQ (finite, 4u * 2u * 512u);
+	EXPECT_TRUE (sound) << "the output is not silenced either";
+	gain->setActive (false);
 }
 
 TEST (ProcessorState, MissingStreamIsRefusedAndChangesNothing)
