@@ -79,6 +79,7 @@ void PLUGIN_API myVST3Editor2::close ()
 {
 	const uint32_t window = x11WindowOf (getFrame ());
 	VST3Editor::close ();
+
 	// The base closes the frame when it held the last reference and then forgets it;
 	// otherwise it only gives its reference up and the frame keeps its window.
 	if (frame)

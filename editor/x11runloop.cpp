@@ -27,6 +27,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -57,16 +58,23 @@ public:
 class TimerHandlerAdapter : public U::Implements<U::Directly<Linux::ITimerHandler>>
 {
 public:
-	explicit TimerHandlerAdapter (VSTGUI::X11::ITimerHandler* handler)
+	TimerHandlerAdapter (VSTGUI::X11::ITimerHandler* handler, std::function<void ()> before)
 	: handler (handler)
+	, before (std::move (before))
 	{
 	}
 	void PLUGIN_API onTimer () override
 	{
+		if (!handler)
+			return;
+		before ();
 		if (handler)
 			handler->onTimer ();
 	}
 	VSTGUI::X11::ITimerHandler* handler;
+
+private:
+	std::function<void ()> before;
 };
 
 //------------------------------------------------------------------------
@@ -97,7 +105,8 @@ public:
 
 	bool registerTimer (uint64_t interval, VSTGUI::X11::ITimerHandler* handler) override
 	{
-		auto adapter = owned (new TimerHandlerAdapter (handler));
+		auto adapter =
+		    owned (new TimerHandlerAdapter (handler, [this] () { handQueuedEvents (); }));
 		if (host && host->registerTimer (adapter, interval) != kResultTrue)
 			return false;
 		timers.push_back ({interval, adapter});
@@ -140,6 +149,18 @@ public:
 	}
 
 private:
+	// Events that xcb has read from the connection while it waited for a reply leave the
+	// descriptor quiet, so the host would not call the handler for them: each timer call
+	// hands them on first (the handler returns at once when nothing waits).
+	void handQueuedEvents ()
+	{
+		std::vector<IPtr<EventHandlerAdapter>> adapters;
+		for (const auto& e : events)
+			adapters.push_back (e.adapter);
+		for (auto& adapter : adapters)
+			adapter->onFDIsSet (-1);
+	}
+
 	struct Event
 	{
 		int fd;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace Steinberg
 {
@@ -112,9 +113,8 @@ void destroyX11Window (uint32_t window)
 	if (!window || !connection)
 		return;
 	// Checked, so that the error for a window the host has already taken with its own never
-	// reaches VSTGUI's event handler.
-	xcb_discard_reply (connection, xcb_destroy_window_checked (connection, window).sequence);
-	xcb_flush (connection);
+	// reaches VSTGUI's event handler; waiting for it also means the window is gone on return.
+	std::free (xcb_request_check (connection, xcb_destroy_window_checked (connection, window)));
 }
 
 } // namespace Vst
