@@ -454,6 +454,13 @@ void TextClipboard::setText (const char* text, Linux::IRunLoop* runLoop)
 }
 
 //------------------------------------------------------------------------
+void TextClipboard::serveWith (Linux::IRunLoop* runLoop)
+{
+	if (impl->runLoop)
+		impl->attach (runLoop);
+}
+
+//------------------------------------------------------------------------
 bool TextClipboard::getText (std::string& text, std::size_t maxBytes)
 {
 	return impl->getText (text, maxBytes);

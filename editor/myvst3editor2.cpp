@@ -1,6 +1,7 @@
 // myVST3Editor2: construction, opening and the status line.
 
 #include "editor/myvst3editor2.h"
+#include "editor/clipboard.h"
 #include "editor/x11runloop.h"
 #include "editor/x11window.h"
 
@@ -59,8 +60,9 @@ bool PLUGIN_API myVST3Editor2::open (void* parent, const VSTGUI::PlatformType& t
 	// The label of an earlier opening went with its frame. Building the template already
 	// reports the bound controls' values to valueChanged, which must not reach that label.
 	statusLabel = nullptr;
-	// From here on this window's run loop serves VSTGUI (see x11runloop.h).
+	// From here on this window's run loop serves VSTGUI (see x11runloop.h) and the clipboard.
 	openX11Window (this, plugFrame);
+	TextClipboard::shared ().serveWith (FUnknownPtr<Linux::IRunLoop> (plugFrame));
 	if (!VST3Editor::open (parent, type))
 	{
 		// The base has released the frame it made but still points to it; a later close

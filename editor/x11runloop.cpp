@@ -154,11 +154,9 @@ private:
 	// hands them on first (the handler returns at once when nothing waits).
 	void handQueuedEvents ()
 	{
-		std::vector<IPtr<EventHandlerAdapter>> adapters;
-		for (const auto& e : events)
-			adapters.push_back (e.adapter);
-		for (auto& adapter : adapters)
-			adapter->onFDIsSet (-1);
+		const auto waiting = events; // a handler may unregister itself
+		for (const auto& e : waiting)
+			e.adapter->onFDIsSet (e.fd);
 	}
 
 	struct Event
@@ -241,12 +239,6 @@ void closeX11Window (const void* window)
 		return;
 	openWindows.erase (it);
 	serveLastOpenWindow ();
-}
-
-//------------------------------------------------------------------------
-std::size_t openX11WindowCount ()
-{
-	return openWindows.size ();
 }
 
 //------------------------------------------------------------------------

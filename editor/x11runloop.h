@@ -5,8 +5,6 @@
 
 #include "pluginterfaces/base/funknown.h"
 
-#include <cstddef>
-
 namespace Steinberg
 {
 namespace Vst
@@ -14,16 +12,13 @@ namespace Vst
 
 // Called before a window builds its frame. plugFrame is the host's frame of the window (its
 // run loop serves VSTGUI from now on; may be null). The first call connects VSTGUI to the X
-// server and keeps that connection. A window that is already open is first closed.
+// server and keeps that connection. A window opened again is counted once.
 void openX11Window (const void* window, FUnknown* plugFrame);
 
 // Called after a window's frame has closed: VSTGUI goes back to the run loop of the window
 // opened last of those still open; after the last one nothing stays registered with any
 // host run loop. Windows that are not open are passed over.
 void closeX11Window (const void* window);
-
-// The windows counted open.
-std::size_t openX11WindowCount ();
 
 // Gives the kept connection back: VSTGUI's run loop finishes cairo's device for the
 // connection and closes it, at once when no frame is open, else when the last one closes.
