@@ -1,4 +1,4 @@
-// myVST3Editor2: construction, opening and the status line.
+// myVST3Editor2: construction, opening, closing, destruction and the status line.
 
 #include "editor/myvst3editor2.h"
 #include "editor/clipboard.h"

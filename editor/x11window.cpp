@@ -86,9 +86,11 @@ uint32_t x11WindowOf (const VSTGUI::CFrame* frame)
 void clearX11WindowOutside (uint32_t window, const VSTGUI::CPoint& size, const VSTGUI::CPoint& kept,
                             const VSTGUI::CColor& colour)
 {
+	if (!window)
+		return;
 	auto* connection = vstguiConnection ();
 	const xcb_visualtype_t* visual = rootVisualOf (connection);
-	if (!window || !visual)
+	if (!visual)
 		return;
 	// VSTGUI's windows have no background; clearing fills with the one set here.
 	const uint32_t pixel = pixelOf (colour, *visual);
@@ -109,8 +111,10 @@ void clearX11WindowOutside (uint32_t window, const VSTGUI::CPoint& size, const V
 //------------------------------------------------------------------------
 void destroyX11Window (uint32_t window)
 {
+	if (!window)
+		return;
 	auto* connection = vstguiConnection ();
-	if (!window || !connection)
+	if (!connection)
 		return;
 	// Checked, so that the error for a window the host has already taken with its own never
 	// reaches VSTGUI's event handler; waiting for it also means the window is gone on return.
