@@ -45,8 +45,20 @@ public:
 	REFCOUNT_METHODS (FObject)
 };
 
-// Leave the host's run loop and the X server before the module goes away.
-ModuleTerminator shutdownSharedClipboard ([] () { TextClipboard::shared ().shutdown (); });
+// The process's clipboard, made on first use.
+TextClipboard* sharedClipboard = nullptr;
+
+// Leave the host's run loop and the X server before the module goes away, and give the
+// memory back: the module may be unloaded and loaded again in the same process.
+ModuleTerminator shutdownSharedClipboard (
+    [] ()
+    {
+	    if (!sharedClipboard)
+		    return;
+	    sharedClipboard->shutdown ();
+	    delete sharedClipboard;
+	    sharedClipboard = nullptr;
+    });
 
 } // namespace
 
@@ -428,9 +440,11 @@ void TextClipboard::Impl::answerRequest (const xcb_selection_request_event_t& re
 //------------------------------------------------------------------------
 TextClipboard& TextClipboard::shared ()
 {
-	// Never destroyed: the module's terminator shuts it down while the host still runs.
-	static TextClipboard* clipboard = new TextClipboard (true);
-	return *clipboard;
+	// Not destroyed with the module's statics: the module's terminator shuts it down and
+	// deletes it while the host still runs.
+	if (!sharedClipboard)
+		sharedClipboard = new TextClipboard (true);
+	return *sharedClipboard;
 }
 
 //------------------------------------------------------------------------
@@ -450,6 +464,13 @@ void TextClipboard::setText (const char* text, Linux::IRunLoop* runLoop)
 {
 	impl->setText (text);
 	if (impl->hasText)
+		impl->attach (runLoop);
+}
+
+//------------------------------------------------------------------------
+void TextClipboard::serveWith (Linux::IRunLoop* runLoop)
+{
+	if (impl->runLoop)
 		impl->attach (runLoop);
 }
 

@@ -27,6 +27,10 @@ public:
 	// programs' requests as long as it owns it; runLoop (may be null) serves the connection.
 	void setText (const char* text, Linux::IRunLoop* runLoop);
 
+	// A clipboard that a run loop serves is served by runLoop from now on (a window with a
+	// run loop of its own has opened); null changes nothing.
+	void serveWith (Linux::IRunLoop* runLoop);
+
 	// The clipboard's text up to its first zero byte. False when the clipboard holds no text,
 	// its owner does not answer within a bounded wait, or the text has maxBytes or more bytes.
 	bool getText (std::string& text, std::size_t maxBytes);

@@ -32,10 +32,11 @@ const CColor kUnitColor (0, 162, 232, 255);
 const CColor kShadowColor (0, 0, 0, 40);
 const CColor kCapColor (52, 52, 52, 255);
 
-// Shared by every large knob and kept for the life of the process.
+// Shared by every large knob; released when the module is unloaded.
 VSTGUI::CFontRef knobFont ()
 {
-	static auto* font = new VSTGUI::CFontDesc ("Arial", kFontSize, VSTGUI::kNormalFace);
+	static const auto font =
+	    VSTGUI::makeOwned<VSTGUI::CFontDesc> ("Arial", kFontSize, VSTGUI::kNormalFace);
 	return font;
 }
 

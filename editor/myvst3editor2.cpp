@@ -1,7 +1,9 @@
-// myVST3Editor2: construction, opening and the status line.
+// myVST3Editor2: construction, opening, closing, destruction and the status line.
 
 #include "editor/myvst3editor2.h"
+#include "editor/clipboard.h"
 #include "editor/x11runloop.h"
+#include "editor/x11window.h"
 
 #include "entry/ids.h"
 
@@ -39,25 +41,55 @@ myVST3Editor2::myVST3Editor2 (EditController* controller, VSTGUI::UTF8StringPtr 
 }
 
 //------------------------------------------------------------------------
+myVST3Editor2::~myVST3Editor2 ()
+{
+	// Released without removed (): the base would leave the frame open, with its X window
+	// and its timers in the host's run loop.
+	if (getFrame ())
+		removed ();
+}
+
+//------------------------------------------------------------------------
 bool PLUGIN_API myVST3Editor2::open (void* parent, const VSTGUI::PlatformType& type)
 {
+	// Attached again without removed (): the earlier window goes first.
+	if (getFrame ())
+		close ();
 	// The window is always built at 1.0; the factory recorded by createView lasts until here.
 	setZoomFactor (1.0);
 	// The label of an earlier opening went with its frame. Building the template already
 	// reports the bound controls' values to valueChanged, which must not reach that label.
 	statusLabel = nullptr;
+	// From here on this window's run loop serves VSTGUI (see x11runloop.h) and the clipboard.
+	openX11Window (this, plugFrame);
+	TextClipboard::shared ().serveWith (FUnknownPtr<Linux::IRunLoop> (plugFrame));
 	if (!VST3Editor::open (parent, type))
 	{
 		// The base has released the frame it made but still points to it; a later close
 		// (removed) would use the freed frame.
 		frame = nullptr;
+		closeX11Window (this);
 		return false;
 	}
-	// Closing this window must not close VSTGUI's X connection (see x11runloop.h).
-	keepX11RunLoop ();
 	setUpFrame ();
 	setIdleRate (100);
 	return true;
+}
+
+//------------------------------------------------------------------------
+void PLUGIN_API myVST3Editor2::close ()
+{
+	const uint32_t window = x11WindowOf (getFrame ());
+	VST3Editor::close ();
+
+	// The base closes the frame when it held the last reference and then forgets it;
+	// otherwise it only gives its reference up and the frame keeps its window.
+	if (frame)
+		frame = nullptr;
+	else
+		destroyX11Window (window);
+	statusLabel = nullptr;
+	closeX11Window (this);
 }
 
 //------------------------------------------------------------------------
@@ -71,6 +103,11 @@ void myVST3Editor2::setUpFrame ()
 	editorFrame->setBackgroundColor (kFrameBackground);
 	// After the base has applied the description's focus settings, so no focus is ever drawn.
 	editorFrame->setFocusDrawingEnabled (false);
+
+	const double zoom = editorFrame->getTransform ().m11;
+	if (zoom > 0.0)
+		baseSize =
+		    VSTGUI::CPoint (editorFrame->getWidth () / zoom, editorFrame->getHeight () / zoom);
 
 	std::snprintf (statusText, sizeof (statusText), "%s", "---");
 	statusLabel = new VSTGUI::CTextLabel (kStatusRect, statusText, nullptr, 0);

@@ -28,11 +28,21 @@ public:
 	               VSTGUI::UTF8StringPtr xmlFile);
 
 	bool PLUGIN_API open (void* parent, const VSTGUI::PlatformType& type) override;
+	void PLUGIN_API close () override;
+	// The frame keeps the base size times the zoom: other sizes are refused, and a null
+	// size is an invalid argument.
+	tresult PLUGIN_API onSize (ViewRect* newSize) override;
+	tresult PLUGIN_API checkSizeConstraint (ViewRect* rect) override;
 	VSTGUI::CMessageResult notify (VSTGUI::CBaseObject* sender, const char* message) override;
 	void valueChanged (VSTGUI::CControl* control) override;
 
 	// One timer step at the given millisecond tick count; notify passes the frame's ticks.
 	void timerTick (uint64_t now);
+
+	// Sets the zoom; the frame's size becomes the base size times the zoom.
+	void applyZoom (double factor);
+	// The frame's size at zoom 1.0, taken at each opening; zero before the first.
+	VSTGUI::CPoint baseSize;
 
 	// Presets (text on the clipboard and in files).
 	void copyPreset ();
@@ -57,10 +67,12 @@ public:
 	VSTGUI::CTextLabel* statusLabel{nullptr};
 
 protected:
-	~myVST3Editor2 () override = default;
+	// Closes a window that the host left open, so that no frame, X window or registration
+	// in a host run loop outlives the view.
+	~myVST3Editor2 () override;
 
-	// Dark background, no focus drawing and a new status line showing "---" on the
-	// frame that the base open has built; open calls it right after the base.
+	// Dark background, no focus drawing, a new status line showing "---" and the base size
+	// from the frame that the base open has built; open calls it right after the base.
 	void setUpFrame ();
 
 	// Formats statusText and shows it, when the status line exists.
@@ -72,6 +84,9 @@ protected:
 
 	// The current group (0 to 3) from the Group parameter, or -1 when its value is not a number.
 	int32_t currentGroup () const;
+
+	// The size the frame has at its current zoom, in whole pixels as the host sees it.
+	ViewRect zoomedSize () const;
 };
 
 } // namespace Vst

@@ -117,7 +117,7 @@ void myVST3Editor2::valueChanged (VSTGUI::CControl* control)
 			}
 			break;
 		case kSizeId:
-			setZoomFactor (zoomForSize (v));
+			applyZoom (zoomForSize (v));
 			break;
 
 		// The preset buttons run on the press (value above 0.5) and never reach the base.

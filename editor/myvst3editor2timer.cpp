@@ -65,9 +65,14 @@ void myVST3Editor2::timerTick (uint64_t now)
 			const int32_t g = currentGroup ();
 			if (g >= 0)
 			{
-				const auto v = static_cast<double> (groupBypass[g]);
-				controller->setParamNormalized (kBypGroupId, v);
-				controller->performEdit (kBypGroupId, v);
+				// The host hears of the group's value only when the parameter changes: an
+				// edit on every tick would mark its session modified all the time. Another
+				// editor of the group changes groupBypass, and this one passes it on.
+				const double before = controller->getParamNormalized (kBypGroupId);
+				controller->setParamNormalized (kBypGroupId, static_cast<double> (groupBypass[g]));
+				const double after = controller->getParamNormalized (kBypGroupId);
+				if (after != before)
+					controller->performEdit (kBypGroupId, after);
 			}
 		}
 		if (elapsed >= kPolarInterval)

@@ -1,19 +1,28 @@
-// VSTGUI's X11 run loop, with its X connection and the cairo device made for that
-// connection, kept from the first opening of a window until the module is unloaded.
+// VSTGUI's X11 run loop served by the host run loop of the window opened last, with its X
+// connection and the cairo device made for that connection kept from the first opening of
+// a window until the module is unloaded.
 #pragma once
+
+#include "pluginterfaces/base/funknown.h"
 
 namespace Steinberg
 {
 namespace Vst
 {
 
-// Called after a window has opened: the first call takes a use of VSTGUI's run loop, so
-// that closing the last window no longer closes the X connection.
-void keepX11RunLoop ();
+// Called before a window builds its frame. plugFrame is the host's frame of the window (its
+// run loop serves VSTGUI from now on; may be null). The first call connects VSTGUI to the X
+// server and keeps that connection. A window opened again is counted once.
+void openX11Window (const void* window, FUnknown* plugFrame);
 
-// Gives the kept use back. VSTGUI's run loop finishes cairo's device for the connection,
-// leaves the host's run loop and closes the connection, at once when no window is open, else
-// when the last one closes. The module's exit calls it; a later opening keeps it again.
+// Called after a window's frame has closed: VSTGUI goes back to the run loop of the window
+// opened last of those still open; after the last one nothing stays registered with any
+// host run loop. Windows that are not open are passed over.
+void closeX11Window (const void* window);
+
+// Gives the kept connection back: VSTGUI's run loop finishes cairo's device for the
+// connection and closes it, at once when no frame is open, else when the last one closes.
+// Nothing stays registered with a host run loop. The module's exit calls it.
 void releaseX11RunLoop ();
 
 } // namespace Vst

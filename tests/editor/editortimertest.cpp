@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace Steinberg
 {
@@ -46,6 +47,15 @@ protected:
 		std::fill (std::begin (controller->trafoPolar), std::end (controller->trafoPolar), 0.f);
 	}
 
+	// Gives the current group a value the parameter does not hold, so that the next group
+	// step has something to report.
+	void armGroupPush ()
+	{
+		const int32_t g = editor->currentGroup ();
+		ASSERT_GE (g, 0);
+		groupBypass[g] = controller->getParamNormalized (kBypGroupId) > 0.5 ? 0.f : 1.f;
+	}
+
 	bool pushed () const { return !controller.handler.editsOf (kBypGroupId).empty (); }
 	bool polarWritten () const
 	{
@@ -78,6 +88,7 @@ TEST_P (EditorTimerInterval, RunsEachStepOnlyAfterItsInterval)
 	setMeters ();
 	editor->timerTick (5000);
 	clearRecords ();
+	armGroupPush ();
 
 	editor->timerTick (5000 + c.elapsed);
 	EXPECT_EQ (pushed (), c.push);
@@ -96,6 +107,7 @@ TEST_F (EditorTimer, FirstTickAfterConstructionRunsBoth)
 {
 	setMeters ();
 	EXPECT_EQ (editor->lastTick, 0u);
+	armGroupPush ();
 	editor->timerTick (100);
 	EXPECT_TRUE (pushed ());
 	EXPECT_TRUE (polarWritten ());
@@ -106,6 +118,7 @@ TEST_F (EditorTimer, IntervalCountsFromThePreviousNotificationNotFromTheLastStep
 	setMeters ();
 	editor->timerTick (5000);
 	clearRecords ();
+	armGroupPush ();
 	editor->timerTick (5015); // nothing runs, but the tick is kept
 	editor->timerTick (5030); // 15 after the previous one: still nothing
 	EXPECT_FALSE (pushed ());
@@ -121,6 +134,7 @@ TEST_F (EditorTimer, TickCountPassing2To32StillGivesTheRightInterval)
 	editor->timerTick (wrap - 50);
 	EXPECT_EQ (editor->lastTick, static_cast<uint32_t> (wrap - 50));
 	clearRecords ();
+	armGroupPush ();
 	editor->timerTick (wrap + 50);
 	EXPECT_EQ (controller.handler.editsOf (kBypGroupId).size (), 1u);
 	EXPECT_TRUE (polarWritten ());
@@ -128,6 +142,7 @@ TEST_F (EditorTimer, TickCountPassing2To32StillGivesTheRightInterval)
 
 	// 2^32 + 60 is only 10 after it.
 	clearRecords ();
+	armGroupPush ();
 	editor->timerTick (wrap + 60);
 	EXPECT_FALSE (pushed ());
 }
@@ -147,7 +162,7 @@ class EditorTimerGroup : public EditorTimer, public ::testing::WithParamInterfac
 {
 };
 
-TEST_P (EditorTimerGroup, PushesTheBypassOfTheCurrentGroupAtEveryInterval)
+TEST_P (EditorTimerGroup, ReportsTheBypassOfTheCurrentGroupOnlyWhenTheParameterChanges)
 {
 	const auto& c = GetParam ();
 	groupBypass[c.entry] = 1.f;
@@ -155,18 +170,33 @@ TEST_P (EditorTimerGroup, PushesTheBypassOfTheCurrentGroupAtEveryInterval)
 
 	for (uint64_t t : {1000, 1020, 1040, 1060})
 		editor->timerTick (t);
-	const auto edits = controller.handler.editsOf (kBypGroupId);
-	ASSERT_EQ (edits.size (), 4u);
-	for (double v : edits)
-		EXPECT_EQ (v, 1.0);
+	// One edit: the host would see the same value at the later steps.
+	EXPECT_EQ (controller.handler.editsOf (kBypGroupId), std::vector<ParamValue>{1.0});
 	EXPECT_EQ (controller->getParamNormalized (kBypGroupId), 1.0);
 	// No begin or end of an edit around it.
 	EXPECT_TRUE (controller.handler.begun.empty ());
 
-	// Every other entry is 0: with another group the push is 0.
+	// Every other entry is 0: another group brings the parameter back to 0, once.
 	controller->setParamNormalized (kGroupId, c.entry == 0 ? 1.0 : 0.0);
 	editor->timerTick (1080);
-	EXPECT_EQ (controller.handler.editsOf (kBypGroupId).back (), 0.0);
+	editor->timerTick (1100);
+	EXPECT_EQ (controller.handler.editsOf (kBypGroupId), (std::vector<ParamValue>{1.0, 0.0}));
+}
+
+TEST_P (EditorTimerGroup, AParameterMovedByTheHostIsBroughtBackToTheGroupOnce)
+{
+	const auto& c = GetParam ();
+	groupBypass[c.entry] = 1.f;
+	controller->setParamNormalized (kGroupId, c.groupNormalized);
+	controller->setParamNormalized (kBypGroupId, 1.0);
+	editor->timerTick (1000);
+	EXPECT_TRUE (controller.handler.editsOf (kBypGroupId).empty ());
+
+	// The host's automation sets 0; the table still says 1 for the group.
+	controller->setParamNormalized (kBypGroupId, 0.0);
+	editor->timerTick (1020);
+	editor->timerTick (1040);
+	EXPECT_EQ (controller.handler.editsOf (kBypGroupId), std::vector<ParamValue>{1.0});
 }
 
 INSTANTIATE_TEST_SUITE_P (Groups, EditorTimerGroup,
@@ -243,6 +273,7 @@ TEST_F (EditorTimer, NotifyRunsTheStepsOnlyForTheTimerMessage)
 
 	ASSERT_TRUE (editor->buildWithoutWindow ());
 	controller.handler.edits.clear ();
+	armGroupPush ();
 	// A message with the same text but another address is not the timer's.
 	const char otherMessage[] = "timer fired";
 	editor->notify (nullptr, otherMessage);

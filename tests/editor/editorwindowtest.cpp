@@ -5,8 +5,14 @@
 #include "editor/demogainvectorknob.h"
 #include "editor/demogainvectorknoba.h"
 #include "editor/demogainvectormeter.h"
+#include "editor/x11runloop.h"
 #include "editortestsupport.h"
 #include "entry/ids.h"
+#include "tests/reopen/pollrunloop.h"
+#include "tests/reopen/xserverprobe.h"
+#include "tests/support/hostdisplay.h"
+
+#include "pluginterfaces/base/funknownimpl.h"
 
 #include "vstgui/lib/cframe.h"
 #include "vstgui/lib/controls/cbuttons.h"
@@ -19,6 +25,9 @@
 #include <ostream>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <set>
@@ -470,6 +479,122 @@ TEST_F (EditorContent, ReopeningMakesANewStatusLineAndKeepsThePresetBuffers)
 	EXPECT_STREQ (editor->copyBuffer, "kept");
 	EXPECT_STREQ (editor->presetPath, "/tmp/kept.vxr");
 	EXPECT_EQ (editor->presetValues[3], 0.25f);
+}
+
+TEST (EditorSize, NullRectanglesAreRefusedBeforeAndAfterOpening)
+{
+	ControllerHolder controller;
+	EditorRef editor{new EditorUnderTest (controller.get ())};
+	IPlugView* view = editor.editor;
+	for (bool opened : {false, true})
+	{
+		SCOPED_TRACE (opened ? "opened" : "not opened");
+		if (opened)
+			ASSERT_TRUE (editor->buildWithoutWindow ());
+		EXPECT_EQ (view->onSize (nullptr), kInvalidArgument);
+		EXPECT_EQ (view->checkSizeConstraint (nullptr), kInvalidArgument);
+	}
+}
+
+// A host that keeps its own window size hands that size to onSize after every zoom.
+TEST_F (EditorContent, FrameStaysTheBaseSizeTimesTheZoomWhateverSizeTheHostGives)
+{
+	IPlugView* view = editor.editor;
+	auto* frame = editor->getFrame ();
+	const VSTGUI::CPoint base (frame->getWidth (), frame->getHeight ());
+	EXPECT_EQ (editor->baseSize, base);
+
+	const ViewRect hostSizes[] = {ViewRect (0, 0, 800, 729), ViewRect (0, 0, 1066, 960),
+	                              ViewRect (0, 0, 1, 1),     ViewRect (0, 0, -800, -695),
+	                              ViewRect (50, 50, 0, 0),   ViewRect (0, 0, kMaxInt32, kMaxInt32)};
+	for (double zoom : {0.75, 2.0, 1.0, 0.75, 0.75, 2.0})
+	{
+		SCOPED_TRACE (::testing::Message () << "zoom " << zoom);
+		editor->applyZoom (zoom);
+		EXPECT_DOUBLE_EQ (frame->getWidth (), base.x * zoom);
+		EXPECT_DOUBLE_EQ (frame->getHeight (), base.y * zoom);
+		const ViewRect zoomed (0, 0, static_cast<int32> (std::floor (base.x * zoom)),
+		                       static_cast<int32> (std::floor (base.y * zoom)));
+		for (ViewRect hostSize : hostSizes)
+		{
+			EXPECT_EQ (view->onSize (&hostSize), kResultFalse)
+			    << hostSize.getWidth () << " x " << hostSize.getHeight ();
+			ViewRect asked = hostSize;
+			EXPECT_EQ (view->checkSizeConstraint (&asked), kResultTrue);
+			EXPECT_EQ (asked.getWidth (), zoomed.getWidth ());
+			EXPECT_EQ (asked.getHeight (), zoomed.getHeight ());
+		}
+		// The size in whole pixels is taken, and the frame keeps its exact size.
+		ViewRect whole = zoomed;
+		EXPECT_EQ (view->onSize (&whole), kResultTrue);
+		EXPECT_DOUBLE_EQ (frame->getWidth (), base.x * zoom);
+		EXPECT_DOUBLE_EQ (frame->getHeight (), base.y * zoom);
+	}
+}
+
+// The host's frame of a real window: gives its run loop and keeps its window's size.
+class SizeKeepingPlugFrame : public U::Implements<U::Directly<IPlugFrame>>
+{
+public:
+	explicit SizeKeepingPlugFrame (Vastor::Test::PollRunLoop& runLoop)
+	: runLoop (runLoop)
+	{
+	}
+	tresult PLUGIN_API resizeView (IPlugView*, ViewRect*) override { return kResultTrue; }
+	tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
+	{
+		if (FUnknownPrivate::iidEqual (iid, Linux::IRunLoop::iid))
+			return runLoop.queryInterface (iid, obj);
+		return Base::queryInterface (iid, obj);
+	}
+
+private:
+	Vastor::Test::PollRunLoop& runLoop;
+};
+
+TEST (EditorZoomInAWindow, WhatTheFrameGivesUpShowsItsBackgroundNotWhatWasDrawnThere)
+{
+	using namespace std::chrono_literals;
+	const char* displayName = std::getenv ("DISPLAY");
+	if (!displayName || !*displayName)
+		GTEST_SKIP () << "no X display (DISPLAY is not set)";
+	Vastor::Test::HostDisplay display;
+	Vastor::Test::XServerProbe probe;
+	ASSERT_TRUE (display.valid () && probe.valid ());
+	ControllerHolder controller;
+	auto runLoop = Steinberg::owned (new Vastor::Test::PollRunLoop);
+	auto hostFrame = Steinberg::owned (new SizeKeepingPlugFrame (*runLoop));
+	auto* editor = new myVST3Editor2 (controller.get (), "view", "again.uidesc");
+	IPtr<IPlugView> view = Steinberg::owned (static_cast<IPlugView*> (editor));
+	view->setFrame (hostFrame);
+	const xcb_window_t window = display.createWindow (1000, 900);
+	ASSERT_TRUE (probe.waitUntilExists (window));
+	ASSERT_EQ (view->attached (Vastor::Test::HostDisplay::asParent (window),
+	                           kPlatformTypeX11EmbedWindowID),
+	           kResultTrue);
+	runLoop->run (300ms);
+
+	// Points the frame gives up at 0.75 that show something other than the background.
+	const VSTGUI::CPoint kept (editor->baseSize.x * 0.75, editor->baseSize.y * 0.75);
+	const int64_t background = 0x343434;
+	std::vector<std::pair<int, int>> drawn;
+	for (int y = 5; y < editor->baseSize.y; y += 10)
+		for (int x = static_cast<int> (kept.x) + 5; x < editor->baseSize.x; x += 10)
+			if (probe.pixel (window, x, y) != background)
+				drawn.emplace_back (x, y);
+	ASSERT_FALSE (drawn.empty ()) << "nothing drawn where the frame will shrink";
+
+	editor->applyZoom (0.75);
+	runLoop->run (300ms);
+	for (const auto& p : drawn)
+		EXPECT_EQ (probe.pixel (window, p.first, p.second), background)
+		    << "at " << p.first << ", " << p.second;
+
+	EXPECT_EQ (view->removed (), kResultTrue);
+	view->setFrame (nullptr);
+	view = nullptr;
+	display.destroyWindow (window);
+	releaseX11RunLoop ();
 }
 
 TEST_F (EditorContent, RenderOfTheWholeWindow)

@@ -105,6 +105,29 @@ TEST_F (ReopenedEditorClipboard, ServesTheLastCopyAcrossClosingAndReopening)
 	view->removed ();
 }
 
+TEST_F (ReopenedEditorClipboard, AWindowWithARunLoopOfItsOwnTakesOverServingTheClipboard)
+{
+	const std::string copied = copyInAnOpening ();
+	ASSERT_FALSE (copied.empty ());
+
+	auto otherFrame = owned (new RunLoopPlugFrame);
+	view->setFrame (otherFrame);
+	xcb_window_t window = display.createWindow (800, 700);
+	ASSERT_EQ (
+	    view->attached (HostDisplay::asParent (window), Steinberg::kPlatformTypeX11EmbedWindowID),
+	    Steinberg::kResultTrue);
+	EXPECT_TRUE (hostFrame->handlers.empty ()) << "the earlier window's run loop still serves";
+	auto result = runProgram ({"xclip", "-o", "-selection", "clipboard"}, "",
+	                          [&] () { otherFrame->runFor (20); });
+	EXPECT_EQ (result.output, copied);
+	view->removed ();
+	display.destroyWindow (window);
+	// Back to the frame the fixture checks when it ends.
+	view->setFrame (hostFrame);
+	TextClipboard::shared ().shutdown ();
+	EXPECT_TRUE (otherFrame->handlers.empty ());
+}
+
 } // namespace
 } // namespace Test
 } // namespace Vastor

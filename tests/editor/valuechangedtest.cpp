@@ -136,6 +136,19 @@ TEST_F (ValueChanged, TwoInstancesShareTheGroupBypassTable)
 	otherController->setParamNormalized (kGroupId, 2.0 / 3.0);
 	otherEditor->timerTick (1000);
 	EXPECT_EQ (otherController.handler.editsOf (kBypGroupId), std::vector<ParamValue>{1.0});
+	// Once: later steps find the parameter at the group's value.
+	otherEditor->timerTick (1100);
+	otherEditor->timerTick (1200);
+	EXPECT_EQ (otherController.handler.editsOf (kBypGroupId), std::vector<ParamValue>{1.0});
+
+	// Back to active in the other editor reaches the first one's host on its next step.
+	ASSERT_TRUE (otherEditor->buildWithoutWindow ());
+	auto control = editedControl (kBypGroupId, 0.f);
+	otherEditor->valueChanged (control);
+	control->endEdit ();
+	controller.handler.edits.clear ();
+	editor->timerTick (1000);
+	EXPECT_EQ (controller.handler.editsOf (kBypGroupId), std::vector<ParamValue>{0.0});
 }
 
 struct ZoomCase

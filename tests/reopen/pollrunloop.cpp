@@ -111,7 +111,10 @@ void PollRunLoop::fireDueTimers ()
 		auto stillThere = std::any_of (timers.begin (), timers.end (),
 		                               [&] (const TimerEntry& t) { return t.handler == handler; });
 		if (stillThere)
+		{
+			++calledTimers;
 			handler->onTimer ();
+		}
 	}
 }
 

@@ -38,6 +38,8 @@ public:
 	void run (std::chrono::milliseconds duration);
 
 	std::size_t eventHandlerCount () const { return events.size (); }
+	// Timer handlers called since the loop was made.
+	std::size_t timerCalls () const { return calledTimers; }
 	std::size_t timerCount () const { return timers.size (); }
 	// References held to this loop, the host's own among them.
 	Steinberg::uint32 references () const { return refCount; }
@@ -60,6 +62,7 @@ private:
 
 	std::vector<EventEntry> events;
 	std::vector<TimerEntry> timers;
+	std::size_t calledTimers{0};
 	std::atomic<Steinberg::uint32> refCount{1};
 };
 
