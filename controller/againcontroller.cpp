@@ -46,10 +46,10 @@ tresult PLUGIN_API AGainController::initialize (FUnknown* context)
 
 	// Percent controls: 0 to 100 shown with two decimals.
 	auto addRange =
-	    [this] (const TChar* title, ParamID id, const TChar* units, ParamValue defaultPlain)
+	    [this] (const TChar* title, ParamID id, const TChar* unit, ParamValue defaultPlain)
 	{
 		auto* parameter =
-		    new TextRangeParameter (title, id, units, 0., 100., defaultPlain, 0,
+		    new TextRangeParameter (title, id, unit, 0., 100., defaultPlain, 0,
 		                            ParameterInfo::kCanAutomate, kRootUnitId, nullptr);
 		parameter->setPrecision (2);
 		parameters.addParameter (parameter);

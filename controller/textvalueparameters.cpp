@@ -10,7 +10,7 @@ namespace Vst
 {
 
 //------------------------------------------------------------------------
-bool TextRangeParameter::fromString (const TChar* string, ParamValue& valueNormalized) const
+bool TextRangeParameter::fromString (const TChar* string, ParamValue& normalised) const
 {
 	double plain = 0.;
 	if (!scanShownNumber (string, info.units, plain))
@@ -19,30 +19,30 @@ bool TextRangeParameter::fromString (const TChar* string, ParamValue& valueNorma
 		plain = getMin ();
 	else if (plain > getMax ())
 		plain = getMax ();
-	valueNormalized = toNormalized (plain);
+	normalised = toNormalized (plain);
 	return true;
 }
 
 //------------------------------------------------------------------------
-bool TextNormalisedParameter::fromString (const TChar* string, ParamValue& valueNormalized) const
+bool TextNormalisedParameter::fromString (const TChar* string, ParamValue& normalised) const
 {
 	if (info.stepCount == 1)
 	{
 		if (textIsWord (string, "On"))
 		{
-			valueNormalized = 1.;
+			normalised = 1.;
 			return true;
 		}
 		if (textIsWord (string, "Off"))
 		{
-			valueNormalized = 0.;
+			normalised = 0.;
 			return true;
 		}
 	}
 	double value = 0.;
 	if (!scanShownNumber (string, info.units, value) || value < 0. || value > 1.)
 		return false;
-	valueNormalized = value;
+	normalised = value;
 	return true;
 }
 

@@ -24,9 +24,9 @@ constexpr double kHandle = 50.0;
 
 //------------------------------------------------------------------------
 DemoGain_StaticVectorImage::DemoGain_StaticVectorImage (const VSTGUI::CRect& size,
-                                                        VSTGUI::IControlListener* listener,
-                                                        int32_t tag)
-: CKickButton (size, listener, tag, nullptr)
+                                                        VSTGUI::IControlListener* controlListener,
+                                                        int32_t controlTag)
+: CKickButton (size, controlListener, controlTag, nullptr)
 , drawArea (size)
 {
 }

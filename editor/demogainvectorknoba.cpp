@@ -48,11 +48,12 @@ CRect square (double cx, double cy, double r)
 } // namespace
 
 //------------------------------------------------------------------------
-DemoGain_VectorKnobA::DemoGain_VectorKnobA (const CRect& size, VSTGUI::IControlListener* listener,
-                                            int32_t tag, VSTGUI::CBitmap* background,
-                                            VSTGUI::CBitmap* handle, const CPoint& offset,
-                                            int32_t drawStyle)
-: CKnob (size, listener, tag, background, handle, offset, drawStyle)
+DemoGain_VectorKnobA::DemoGain_VectorKnobA (const CRect& size,
+                                            VSTGUI::IControlListener* controlListener,
+                                            int32_t controlTag, VSTGUI::CBitmap* background,
+                                            VSTGUI::CBitmap* handle, const CPoint& handleOffset,
+                                            int32_t knobDrawStyle)
+: CKnob (size, controlListener, controlTag, background, handle, handleOffset, knobDrawStyle)
 , drawArea (size)
 {
 	copyViewText (titleText, "GAIN");

@@ -25,11 +25,12 @@ const CColor kLineColor (215, 215, 208, 200);
 } // namespace
 
 //------------------------------------------------------------------------
-DemoGain_VectorMeter::DemoGain_VectorMeter (const CRect& size, VSTGUI::IControlListener* listener,
-                                            int32_t tag, VSTGUI::CBitmap* background,
-                                            VSTGUI::CBitmap* handle, const CPoint& offset,
-                                            int32_t drawStyle)
-: CKnob (size, listener, tag, background, handle, offset, drawStyle)
+DemoGain_VectorMeter::DemoGain_VectorMeter (const CRect& size,
+                                            VSTGUI::IControlListener* controlListener,
+                                            int32_t controlTag, VSTGUI::CBitmap* background,
+                                            VSTGUI::CBitmap* handle, const CPoint& handleOffset,
+                                            int32_t knobDrawStyle)
+: CKnob (size, controlListener, controlTag, background, handle, handleOffset, knobDrawStyle)
 , drawArea (size)
 {
 }

@@ -32,9 +32,9 @@ const VSTGUI::CRect kStatusRect (10, 675, 130, 695);
 } // namespace
 
 //------------------------------------------------------------------------
-myVST3Editor2::myVST3Editor2 (EditController* controller, VSTGUI::UTF8StringPtr templateName,
-                              VSTGUI::UTF8StringPtr xmlFile)
-: VST3Editor (controller, templateName, xmlFile)
+myVST3Editor2::myVST3Editor2 (EditController* editController, VSTGUI::UTF8StringPtr templateName,
+                              VSTGUI::UTF8StringPtr descriptionFile)
+: VST3Editor (editController, templateName, descriptionFile)
 {
 	lastTick = 0;
 	statusLabel = nullptr;
@@ -136,12 +136,12 @@ void myVST3Editor2::showStatus (const char* format, ...)
 //------------------------------------------------------------------------
 int32_t myVST3Editor2::currentGroup () const
 {
-	auto* controller = getController ();
-	if (!controller)
+	auto* editController = getController ();
+	if (!editController)
 		return -1;
 	// The list values 0, 1/3, 2/3 and 1 give 0 to 3; 0.49 is the single-precision constant.
 	const double index =
-	    controller->getParamNormalized (kGroupId) * 3.0 + static_cast<double> (0.49f);
+	    editController->getParamNormalized (kGroupId) * 3.0 + static_cast<double> (0.49f);
 	if (!(index >= 0.0 && index < 4.0))
 		return -1;
 	return static_cast<int32_t> (index);

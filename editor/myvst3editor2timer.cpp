@@ -58,7 +58,7 @@ void myVST3Editor2::timerTick (uint64_t now)
 	// Unsigned 32-bit difference: stays right when the count passes a multiple of 2^32 ms.
 	const uint32_t elapsed = nowLow - lastTick;
 
-	if (auto* controller = getController ())
+	if (auto* editController = getController ())
 	{
 		if (elapsed >= kGroupPushInterval)
 		{
@@ -68,19 +68,21 @@ void myVST3Editor2::timerTick (uint64_t now)
 				// The host hears of the group's value only when the parameter changes: an
 				// edit on every tick would mark its session modified all the time. Another
 				// editor of the group changes groupBypass, and this one passes it on.
-				const double before = controller->getParamNormalized (kBypGroupId);
-				controller->setParamNormalized (kBypGroupId, static_cast<double> (groupBypass[g]));
-				const double after = controller->getParamNormalized (kBypGroupId);
+				const double before = editController->getParamNormalized (kBypGroupId);
+				editController->setParamNormalized (kBypGroupId,
+				                                    static_cast<double> (groupBypass[g]));
+				const double after = editController->getParamNormalized (kBypGroupId);
 				if (after != before)
-					controller->performEdit (kBypGroupId, after);
+					editController->performEdit (kBypGroupId, after);
 			}
 		}
 		if (elapsed >= kPolarInterval)
 		{
-			if (auto* gainController = dynamic_cast<AGainController*> (controller))
+			if (auto* gainController = dynamic_cast<AGainController*> (editController))
 			{
-				storePolarPoint (*controller, kInLevelLId, kInLevelRId, gainController->inputPolar);
-				storePolarPoint (*controller, kTrafoLevelLId, kTrafoLevelRId,
+				storePolarPoint (*editController, kInLevelLId, kInLevelRId,
+				                 gainController->inputPolar);
+				storePolarPoint (*editController, kTrafoLevelLId, kTrafoLevelRId,
 				                 gainController->trafoPolar);
 			}
 		}

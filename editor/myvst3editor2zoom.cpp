@@ -45,15 +45,15 @@ tresult PLUGIN_API myVST3Editor2::onSize (ViewRect* newSize)
 }
 
 //------------------------------------------------------------------------
-tresult PLUGIN_API myVST3Editor2::checkSizeConstraint (ViewRect* rect)
+tresult PLUGIN_API myVST3Editor2::checkSizeConstraint (ViewRect* constraint)
 {
-	if (!rect)
+	if (!constraint)
 		return kInvalidArgument;
 	if (!getFrame () || baseSize.x <= 0.0)
-		return VST3Editor::checkSizeConstraint (rect);
+		return VST3Editor::checkSizeConstraint (constraint);
 	const ViewRect wanted = zoomedSize ();
-	rect->right = rect->left + wanted.getWidth ();
-	rect->bottom = rect->top + wanted.getHeight ();
+	constraint->right = constraint->left + wanted.getWidth ();
+	constraint->bottom = constraint->top + wanted.getHeight ();
 	return kResultTrue;
 }
 

@@ -48,8 +48,8 @@ PresetFileResult resultOfError (int error)
 class Descriptor
 {
 public:
-	explicit Descriptor (int fd)
-	: fd (fd)
+	explicit Descriptor (int descriptor)
+	: fd (descriptor)
 	{
 	}
 	~Descriptor () { close (); }

@@ -43,15 +43,15 @@ size_t bytesPerSample (int32 symbolicSampleSize)
 
 //------------------------------------------------------------------------
 BlockChannels::BlockChannels (const AudioBusBuffers& in, const AudioBusBuffers& out,
-                              int32 numSamples, size_t sampleBytes)
+                              int32 blockSamples, size_t bytesOfSample)
 // channelBuffers32 and channelBuffers64 share storage; the channels are moved as bytes.
 : inputs (reinterpret_cast<void* const*> (in.channelBuffers32))
 , outputs (reinterpret_cast<void* const*> (out.channelBuffers32))
 , readCount (channelCount (in) < channelCount (out) ? channelCount (in) : channelCount (out))
 , writeCount (channelCount (out))
-, sampleBytes (sampleBytes)
-, channelBytes (numSamples > 0 ? static_cast<size_t> (numSamples) * sampleBytes : 0)
-, numSamples (numSamples)
+, sampleBytes (bytesOfSample)
+, channelBytes (blockSamples > 0 ? static_cast<size_t> (blockSamples) * bytesOfSample : 0)
+, numSamples (blockSamples)
 {
 }
 

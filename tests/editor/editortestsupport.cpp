@@ -67,10 +67,10 @@ tresult PLUGIN_API RecordingHandler::restartComponent (int32)
 	return kResultOk;
 }
 
-tresult PLUGIN_API RecordingHandler::queryInterface (const TUID iid, void** obj)
+tresult PLUGIN_API RecordingHandler::queryInterface (const TUID queried, void** obj)
 {
-	if (FUnknownPrivate::iidEqual (iid, IComponentHandler::iid) ||
-	    FUnknownPrivate::iidEqual (iid, FUnknown::iid))
+	if (FUnknownPrivate::iidEqual (queried, IComponentHandler::iid) ||
+	    FUnknownPrivate::iidEqual (queried, FUnknown::iid))
 	{
 		*obj = this;
 		return kResultOk;
@@ -110,10 +110,10 @@ tresult PLUGIN_API AcceptingPlugFrame::resizeView (IPlugView*, ViewRect*)
 	return kResultTrue;
 }
 
-tresult PLUGIN_API AcceptingPlugFrame::queryInterface (const TUID iid, void** obj)
+tresult PLUGIN_API AcceptingPlugFrame::queryInterface (const TUID queried, void** obj)
 {
-	if (FUnknownPrivate::iidEqual (iid, IPlugFrame::iid) ||
-	    FUnknownPrivate::iidEqual (iid, FUnknown::iid))
+	if (FUnknownPrivate::iidEqual (queried, IPlugFrame::iid) ||
+	    FUnknownPrivate::iidEqual (queried, FUnknown::iid))
 	{
 		*obj = this;
 		return kResultOk;
@@ -123,8 +123,8 @@ tresult PLUGIN_API AcceptingPlugFrame::queryInterface (const TUID iid, void** ob
 }
 
 //------------------------------------------------------------------------
-EditorUnderTest::EditorUnderTest (EditController* controller, const char* xmlFile)
-: myVST3Editor2 (controller, "view", xmlFile)
+EditorUnderTest::EditorUnderTest (EditController* editController, const char* descriptionFile)
+: myVST3Editor2 (editController, "view", descriptionFile)
 {
 	setFrame (&plugFrameStub);
 }

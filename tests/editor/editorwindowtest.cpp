@@ -490,7 +490,9 @@ TEST (EditorSize, NullRectanglesAreRefusedBeforeAndAfterOpening)
 	{
 		SCOPED_TRACE (opened ? "opened" : "not opened");
 		if (opened)
+		{
 			ASSERT_TRUE (editor->buildWithoutWindow ());
+		}
 		EXPECT_EQ (view->onSize (nullptr), kInvalidArgument);
 		EXPECT_EQ (view->checkSizeConstraint (nullptr), kInvalidArgument);
 	}
@@ -536,16 +538,16 @@ TEST_F (EditorContent, FrameStaysTheBaseSizeTimesTheZoomWhateverSizeTheHostGives
 class SizeKeepingPlugFrame : public U::Implements<U::Directly<IPlugFrame>>
 {
 public:
-	explicit SizeKeepingPlugFrame (Vastor::Test::PollRunLoop& runLoop)
-	: runLoop (runLoop)
+	explicit SizeKeepingPlugFrame (Vastor::Test::PollRunLoop& hostRunLoop)
+	: runLoop (hostRunLoop)
 	{
 	}
 	tresult PLUGIN_API resizeView (IPlugView*, ViewRect*) override { return kResultTrue; }
-	tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
+	tresult PLUGIN_API queryInterface (const TUID queried, void** obj) override
 	{
-		if (FUnknownPrivate::iidEqual (iid, Linux::IRunLoop::iid))
-			return runLoop.queryInterface (iid, obj);
-		return Base::queryInterface (iid, obj);
+		if (FUnknownPrivate::iidEqual (queried, Linux::IRunLoop::iid))
+			return runLoop.queryInterface (queried, obj);
+		return Base::queryInterface (queried, obj);
 	}
 
 private:

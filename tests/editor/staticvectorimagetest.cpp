@@ -173,7 +173,7 @@ TEST_P (ShapeOutline, GradientIsClearAtOneEdgeAndBrightestAtTheOther)
 }
 
 INSTANTIATE_TEST_SUITE_P (FactoryShapes, ShapeOutline, ::testing::ValuesIn (kShapeCases),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          [] (const auto& row) { return std::string (row.param.name); });
 
 TEST (ShapeKinds, ValuesOutsideOneToFourDrawKindZero)
 {

@@ -25,9 +25,9 @@ using namespace Steinberg::Vst;
 class ByteStream : public U::Implements<U::Directly<IBStream>>
 {
 public:
-	explicit ByteStream (std::vector<uint8_t> initial = {}, size_t capacity = SIZE_MAX)
+	explicit ByteStream (std::vector<uint8_t> initial = {}, size_t byteLimit = SIZE_MAX)
 	: bytes (std::move (initial))
-	, capacity (capacity)
+	, capacity (byteLimit)
 	{
 	}
 
