@@ -18,12 +18,9 @@ namespace Vst
 namespace
 {
 
-using EditorTest::ControllerHolder;
-using EditorTest::EditorRef;
-using EditorTest::EditorUnderTest;
 using VSTGUI::CRect;
 
-class CustomViewFactory : public ::testing::Test
+class CustomViewFactory : public EditorTest::EditorFixture
 {
 protected:
 	VSTGUI::SharedPointer<VSTGUI::CView> make (const char* name, VSTGUI::VST3Editor* withEditor)
@@ -31,9 +28,6 @@ protected:
 		return VSTGUI::owned (
 		    controller->createCustomView (name, VSTGUI::UIAttributes (), nullptr, withEditor));
 	}
-
-	ControllerHolder controller;
-	EditorRef editor{new EditorUnderTest (controller.get ())};
 };
 
 struct ViewRow

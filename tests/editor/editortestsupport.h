@@ -11,6 +11,10 @@
 #include "vstgui/lib/ccolor.h"
 #include "vstgui/lib/coffscreencontext.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -105,6 +109,22 @@ struct EditorRef
 	~EditorRef ();
 	EditorUnderTest* operator->() const { return editor; }
 	EditorUnderTest* editor;
+};
+
+// A controller with its recording handler and an editor on it, fresh for each test; the
+// process-wide group bypass values are zero before and after every test.
+class EditorFixture : public ::testing::Test
+{
+protected:
+	void SetUp () override { clearGroupBypass (); }
+	void TearDown () override { clearGroupBypass (); }
+	static void clearGroupBypass ()
+	{
+		std::fill (std::begin (groupBypass), std::end (groupBypass), 0.f);
+	}
+
+	ControllerHolder controller;
+	EditorRef editor{new EditorUnderTest (controller.get ())};
 };
 
 // An offscreen render of the given size, first filled with one opaque colour.

@@ -21,16 +21,9 @@ namespace Vst
 namespace
 {
 
-using EditorTest::ControllerHolder;
-using EditorTest::EditorRef;
-using EditorTest::EditorUnderTest;
-
-class EditorTimer : public ::testing::Test
+class EditorTimer : public EditorTest::EditorFixture
 {
 protected:
-	void SetUp () override { std::fill (std::begin (groupBypass), std::end (groupBypass), 0.f); }
-	void TearDown () override { std::fill (std::begin (groupBypass), std::end (groupBypass), 0.f); }
-
 	// Level 0.5 at balance 0.75 on both pairs: the point goes to bin 95.
 	void setMeters ()
 	{
@@ -61,9 +54,6 @@ protected:
 	{
 		return controller->inputPolar[95] != 0.f && controller->trafoPolar[95] != 0.f;
 	}
-
-	ControllerHolder controller;
-	EditorRef editor{new EditorUnderTest (controller.get ())};
 };
 
 struct IntervalCase

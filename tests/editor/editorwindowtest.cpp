@@ -120,10 +120,14 @@ TEST (EditorOpen, FailsWithoutTheDescription)
 
 //------------------------------------------------------------------------
 // The template built as the editor builds it, with the controller as delegate.
-class EditorContent : public ::testing::Test
+class EditorContent : public EditorTest::EditorFixture
 {
 protected:
-	void SetUp () override { ASSERT_TRUE (editor->buildWithoutWindow ()); }
+	void SetUp () override
+	{
+		EditorFixture::SetUp ();
+		ASSERT_TRUE (editor->buildWithoutWindow ());
+	}
 
 	// Every view below the frame with its rectangle in frame coordinates and its container.
 	// (Views of a frame that was never opened are not attached, so they know no parent.)
@@ -180,9 +184,6 @@ protected:
 				return p.container;
 		return nullptr;
 	}
-
-	ControllerHolder controller;
-	EditorRef editor{new EditorUnderTest (controller.get ())};
 };
 
 TEST_F (EditorContent, FrameIsAtLeast800By695AndDark)

@@ -40,9 +40,6 @@ namespace
 {
 
 using namespace Steinberg::Vst;
-using EditorTest::ControllerHolder;
-using EditorTest::EditorRef;
-using EditorTest::EditorUnderTest;
 
 // Values that no preset below carries, to see whether one was applied.
 const double kUntouched = 0.4;
@@ -76,11 +73,12 @@ std::string replaced (std::string text, const char* from, const char* to)
 }
 
 //------------------------------------------------------------------------
-class PresetCommands : public ::testing::Test
+class PresetCommands : public EditorTest::EditorFixture
 {
 protected:
 	void SetUp () override
 	{
+		EditorFixture::SetUp ();
 		for (ParamID id : {kWidenId, kFreqId, kColorId, kFocusId, kBypassId, kDynamicId,
 		                   kCheckMonoId, kModeId, kGroupId, kBypGroupId, kSizeId})
 			controller->setParamNormalized (id, kUntouched);
@@ -88,7 +86,11 @@ protected:
 		mkdir (outputDir.c_str (), 0755);
 	}
 
-	void TearDown () override { plugView ()->setFrame (nullptr); }
+	void TearDown () override
+	{
+		plugView ()->setFrame (nullptr);
+		EditorFixture::TearDown ();
+	}
 
 	void setExampleValues ()
 	{
@@ -154,9 +156,7 @@ protected:
 		kick->forget ();
 	}
 
-	ControllerHolder controller;
 	EditorTest::RecordingHandler& handler{controller.handler};
-	EditorRef editor{new EditorUnderTest (controller.get ())};
 	std::string outputDir;
 };
 

@@ -38,16 +38,15 @@ VSTGUI::SharedPointer<VSTGUI::CControl> editedControl (int32_t tag, float value,
 	return control;
 }
 
-class ValueChanged : public ::testing::Test
+class ValueChanged : public EditorTest::EditorFixture
 {
 protected:
 	void SetUp () override
 	{
-		std::fill (std::begin (groupBypass), std::end (groupBypass), 0.f);
+		EditorFixture::SetUp ();
 		ASSERT_TRUE (editor->buildWithoutWindow ());
 		controller.handler.edits.clear ();
 	}
-	void TearDown () override { std::fill (std::begin (groupBypass), std::end (groupBypass), 0.f); }
 
 	void change (int32_t tag, float value, float max = 1.f)
 	{
@@ -57,9 +56,6 @@ protected:
 	}
 
 	std::string status () const { return editor->statusText; }
-
-	ControllerHolder controller;
-	EditorRef editor{new EditorUnderTest (controller.get ())};
 };
 
 struct StatusCase
