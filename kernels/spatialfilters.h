@@ -21,12 +21,20 @@ struct CrossoverBands
 	float high;
 };
 
-// Crossover low-pass with its cutoff at freq * 5000 + 100 Hz; rateScale is
-// 44100 divided by the sample rate. The angle is formed in double precision.
+// The highest cutoff and allpass break the kernels use, as a fraction of the
+// sample rate: below Nyquist, where both filters are stable. From 11,025 Hz
+// up no setting reaches it (the crossover tops out at 5,100 Hz).
+static constexpr float kHighestBreakOfRate = 0.47f;
+
+// Crossover low-pass with its cutoff at freq * 5000 + 100 Hz, or at
+// kHighestBreakOfRate of the rate where that is lower; rateScale is 44100
+// divided by the sample rate. The angle is formed in double precision.
 inline SectionCoeffs crossoverCoeffs (float freq, float rateScale)
 {
+	constexpr double highestAngle = 2. * kSpatialPi * kHighestBreakOfRate;
 	const float cutoff = freq * 5000.f + 100.f;
-	const float omega = static_cast<float> (2. * kSpatialPi * cutoff * rateScale * (1.f / 44100.f));
+	const double angle = 2. * kSpatialPi * cutoff * rateScale * (1.f / 44100.f);
+	const float omega = static_cast<float> (angle > highestAngle ? highestAngle : angle);
 	const float sn = std::sin (omega * 0.5f);
 	const float cs = std::cos (omega * 0.5f);
 
@@ -133,11 +141,13 @@ inline CrossoverBands crossoverStep (const SectionCoeffs& c, SectionState& s, fl
 	return crossoverAdvance (s, x, addOffset (firstOrderSum (c, s, x, offset), offset));
 }
 
-// Coefficient of the first-order allpass that breaks at 22.05 + 110.25 * widen Hz.
+// Coefficient of the first-order allpass that breaks at 22.05 + 110.25 * widen Hz,
+// or at kHighestBreakOfRate of the rate where that is lower (below about 282 Hz).
 // The argument is single precision except for the factor pi.
 inline float allpassCoeff (float widen, float rateScale)
 {
-	const float arg = (widen * 0.0025f + 0.0005f) * rateScale;
+	const float wanted = (widen * 0.0025f + 0.0005f) * rateScale;
+	const float arg = wanted > kHighestBreakOfRate ? kHighestBreakOfRate : wanted;
 	const float t = std::tan (static_cast<float> (kSpatialPi * arg));
 	return (1.f - t) / (1.f + t);
 }

@@ -71,8 +71,7 @@ BlockSetup makeBlockSetup (const SpatialParams& p)
 	b.dry = 1.f - b.amount;
 	b.widenAmount = b.amount * p.widen;
 	b.sideGain = 1.f - 2.f * b.amount * p.widen;
-	b.lfoIncrement = static_cast<float> (
-	    (static_cast<double> (p.color) * 0.0012566370f + 0.00005f) * p.rateScale);
+	b.lfoIncrement = oscillatorIncrement (p.color, p.rateScale);
 	b.lfoDepth = b.amount * p.widen * 0.3f;
 	b.spreadLength = delayLength ((p.color * 1500.f + 50.f) * p.lengthScale);
 	b.phaseLength = delayLength ((p.color * 2900.f + 200.f) * p.lengthScale);
@@ -525,6 +524,7 @@ void processBlock (SpatialState& state, double& antiDenormal, const SpatialParam
 		}
 	}
 	meters.finish (meterValues);
+	state.outputsFinite = meters.outputsFinite ();
 }
 
 } // namespace

@@ -97,7 +97,9 @@ struct MeterAccumulator
 	Peak outDiffPeak{0};
 	bool inDiffNegative{false};
 	bool outDiffNegative{false};
-	FloatLanes lanes[4]{}; // in the order of the peaks above
+	bool outNaN{false};     // an output sum or difference was NaN
+	FloatLanes lanes[4]{};  // in the order of the peaks above
+	IntLanes outNaNLanes{}; // outNaN for the samples the lanes take
 
 	// Inputs l and r and results A and B of n samples (n at least 1); the signs
 	// come from the last sample.
@@ -114,13 +116,17 @@ struct MeterAccumulator
 			sumsAndDifferences (A + i, B + i, sum, difference);
 			lanes[2] = peakLanes (lanes[2], sum);
 			lanes[3] = peakLanes (lanes[3], difference);
+			outNaNLanes |= (IntLanes)_mm_cmpunord_ps ((__m128)sum, (__m128)difference);
 		}
 		for (; i < n; ++i)
 		{
 			notePeak (inSumPeak, inputSum (l[i], r[i]));
 			notePeak (inDiffPeak, inputDifference (l[i], r[i]));
-			notePeak (outSumPeak, A[i] + B[i]);
-			notePeak (outDiffPeak, A[i] - B[i]);
+			const float sum = A[i] + B[i];
+			const float difference = A[i] - B[i];
+			notePeak (outSumPeak, sum);
+			notePeak (outDiffPeak, difference);
+			outNaN |= std::isnan (sum) || std::isnan (difference);
 		}
 		inDiffNegative = !(inputDifference (l[n - 1], r[n - 1]) >= 0.f);
 		outDiffNegative = !(A[n - 1] - B[n - 1] >= 0.f);
@@ -143,6 +149,18 @@ struct MeterAccumulator
 			notePeak (f.outDiffPeak, lanes[3][lane]);
 		}
 		return f;
+	}
+
+	// Whether every output sample was finite. A NaN output makes its sum and
+	// difference NaN, which the peaks pass over; an infinite one makes one of
+	// them NaN or infinite, which the peaks keep. (A sum that overflows counts
+	// too, as it did already through the output level.)
+	bool outputsFinite () const
+	{
+		const MeterAccumulator f = folded ();
+		const bool lanesNaN = _mm_movemask_ps ((__m128)outNaNLanes) != 0;
+		return !outNaN && !lanesNaN && std::isfinite (f.outSumPeak) &&
+		       std::isfinite (f.outDiffPeak);
 	}
 
 	void finish (float meterValues[4]) const

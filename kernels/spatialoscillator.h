@@ -6,6 +6,7 @@
 
 #include "kernels/spatialfilters.h"
 
+#include <cmath>
 #include <cstdint>
 
 namespace Steinberg
@@ -13,10 +14,22 @@ namespace Steinberg
 namespace Vst
 {
 
+static constexpr double kSpatialTwoPi = 2. * kSpatialPi;
+
+// The phase step per sample of an oscillator at 0.351 + 8.82 * color Hz. Below
+// about 9.2 Hz it would pass 2 pi, and a phase wrapped once per sample would
+// climb for good; there whole turns, which change no sine, are taken off.
+inline float oscillatorIncrement (float color, float rateScale)
+{
+	const double increment = (static_cast<double> (color) * 0.0012566370f + 0.00005f) * rateScale;
+	return static_cast<float> (increment >= kSpatialTwoPi ? std::fmod (increment, kSpatialTwoPi)
+	                                                      : increment);
+}
+
 // Advances the oscillator's phase by one sample, wrapping it below 2 pi.
 inline float oscillatorAdvance (float phase, float increment)
 {
-	constexpr double twoPi = 2. * kSpatialPi;
+	constexpr double twoPi = kSpatialTwoPi;
 	phase = phase + increment;
 	if (static_cast<double> (phase) >= twoPi)
 		phase = static_cast<float> (static_cast<double> (phase) - twoPi);

@@ -149,7 +149,7 @@ std::vector<ModeCase> allModeCases ()
 	std::vector<ModeCase> cases;
 	for (int mode = 0; mode <= 10; ++mode)
 		for (bool wide : {false, true})
-			for (float rate : {44100.f, 48000.f, 96000.f})
+			for (float rate : {44100.f, 48000.f, 96000.f, 8000.f, 100.f, 1.f})
 				cases.push_back ({mode, wide, rate});
 	return cases;
 }
