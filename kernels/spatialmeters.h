@@ -2,7 +2,7 @@
 // difference, the sign of the latest differences, and the four meter values.
 #pragma once
 
-#include "kernels/spatialfilterpair.h"
+#include "kernels/spatiallanes.h"
 
 #include <cmath>
 #include <cstdint>
@@ -32,35 +32,6 @@ inline float inputDifference (float l, float r)
 inline float inputDifference (double l, double r)
 {
 	return static_cast<float> (l - r);
-}
-
-// Four samples' sums and differences as inputSum and inputDifference form them.
-inline void sumsAndDifferences (const float* l, const float* r, FloatLanes& sum,
-                                FloatLanes& difference)
-{
-	const FloatLanes a = (FloatLanes)_mm_loadu_ps (l);
-	const FloatLanes b = (FloatLanes)_mm_loadu_ps (r);
-	sum = a + b;
-	difference = a - b;
-}
-inline void sumsAndDifferences (const double* l, const double* r, FloatLanes& sum,
-                                FloatLanes& difference)
-{
-	const __m128d l0 = _mm_loadu_pd (l);
-	const __m128d l1 = _mm_loadu_pd (l + 2);
-	const __m128d r0 = _mm_loadu_pd (r);
-	const __m128d r1 = _mm_loadu_pd (r + 2);
-	sum = (FloatLanes)_mm_movelh_ps (_mm_cvtpd_ps (_mm_add_pd (l0, r0)),
-	                                 _mm_cvtpd_ps (_mm_add_pd (l1, r1)));
-	difference = (FloatLanes)_mm_movelh_ps (_mm_cvtpd_ps (_mm_sub_pd (l0, r0)),
-	                                        _mm_cvtpd_ps (_mm_sub_pd (l1, r1)));
-}
-
-// Lane by lane what `if (fabs (x) > peak) peak = fabs (x)` does, NaN ignored
-// alike: maxps gives its second operand unless the first is greater.
-inline FloatLanes peakLanes (FloatLanes peak, FloatLanes x)
-{
-	return (FloatLanes)_mm_max_ps ((__m128)magnitude (x), (__m128)peak);
 }
 
 template <typename Peak>
@@ -116,7 +87,7 @@ struct MeterAccumulator
 			sumsAndDifferences (A + i, B + i, sum, difference);
 			lanes[2] = peakLanes (lanes[2], sum);
 			lanes[3] = peakLanes (lanes[3], difference);
-			outNaNLanes |= (IntLanes)_mm_cmpunord_ps ((__m128)sum, (__m128)difference);
+			outNaNLanes |= unorderedLanes (sum, difference);
 		}
 		for (; i < n; ++i)
 		{
@@ -158,7 +129,7 @@ struct MeterAccumulator
 	bool outputsFinite () const
 	{
 		const MeterAccumulator f = folded ();
-		const bool lanesNaN = _mm_movemask_ps ((__m128)outNaNLanes) != 0;
+		const bool lanesNaN = laneMask (outNaNLanes) != 0;
 		return !outNaN && !lanesNaN && std::isfinite (f.outSumPeak) &&
 		       std::isfinite (f.outDiffPeak);
 	}
@@ -166,20 +137,16 @@ struct MeterAccumulator
 	void finish (float meterValues[4]) const
 	{
 		const MeterAccumulator f = folded ();
-		const Peak inSumPeak = f.inSumPeak;
-		const Peak inDiffPeak = f.inDiffPeak;
-		const Peak outSumPeak = f.outSumPeak;
-		const Peak outDiffPeak = f.outDiffPeak;
-		meterValues[0] = level (inSumPeak);
+		meterValues[0] = level (f.inSumPeak);
 
-		const Peak s = (inDiffNegative ? Peak (-1) : Peak (1)) * inDiffPeak;
-		const float magnitude = static_cast<float> (std::fabs (s));
-		const float dB = magnitude > kLevelFloor ? 20.f * std::log10 (magnitude) : -80.f;
+		const Peak s = (inDiffNegative ? Peak (-1) : Peak (1)) * f.inDiffPeak;
+		const float side = static_cast<float> (std::fabs (s));
+		const float dB = side > kLevelFloor ? 20.f * std::log10 (side) : -80.f;
 		meterValues[1] = s >= 0 ? 0.5f + (dB + 80.f) * 0.00625f : 0.5f - (dB + 80.f) * 0.00625f;
 
-		meterValues[2] = level (outSumPeak);
+		meterValues[2] = level (f.outSumPeak);
 
-		const Peak t = (outDiffNegative ? Peak (-2) : Peak (2)) * outDiffPeak;
+		const Peak t = (outDiffNegative ? Peak (-2) : Peak (2)) * f.outDiffPeak;
 		meterValues[3] = std::fabs (t) > kLevelFloor ? outputBalance (t) : 0.5f;
 	}
 };

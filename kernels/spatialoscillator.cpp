@@ -12,13 +12,20 @@
 // library.
 //
 // Whether the library in this process computes the sine that way is not taken
-// on trust: the lanes are used only if they give the library's bits on a set of
-// probe phases when the module loads, among them phases where that evaluation
-// is a float step away from the correctly rounded sine.
+// on trust: when the module loads, the lanes are compared with the library on
+// 65,547 probe phases, among them phases where that evaluation is a float step
+// away from the correctly rounded sine, and are used only if every one gives
+// the library's bits. That is a guard on the sampled phases, not a proof for
+// the others; the proof that every phase the oscillator reaches (all of
+// [0, 2 pi)) gives the library's bits is the exhaustive kernel test, and it
+// holds for the library of the machine that runs the test suite.
+//
+// Without lanes (VASTOR_SIMD off, or a target without SSE2) every phase goes
+// to the library.
 
 #include "kernels/spatialoscillator.h"
-
-#include <immintrin.h>
+#include "kernels/spatiallanes.h"
+#include "kernels/spatialsinelanes.h"
 
 #include <cmath>
 #include <cstring>
@@ -29,6 +36,8 @@ namespace Vst
 {
 namespace
 {
+
+#if VASTOR_SSE_LANES
 
 // 2/pi scaled by 2^24, so that truncating phase * kHalfPiInverse to an integer
 // keeps 24 fraction bits of the quadrant number; and pi/2.
@@ -99,7 +108,7 @@ VASTOR_LANES inline void sineGroup (__m128 y, float* out)
 	_mm_storeu_ps (out, _mm_blendv_ps (polynomial, y, _mm_castsi128_ps (tiny)));
 }
 
-VASTOR_LANES void sineLanes (const float* phase, float* out, int32_t n)
+VASTOR_LANES void sineLanesAvx (const float* phase, float* out, int32_t n)
 {
 	int32_t i = 0;
 	for (; i + 4 <= n; i += 4)
@@ -128,6 +137,21 @@ VASTOR_LANES float phaseSineLanes (float phase, float increment, int32_t n, floa
 }
 
 #undef VASTOR_LANES
+
+bool processorHasLanes ()
+{
+	__builtin_cpu_init ();
+	return __builtin_cpu_supports ("fma") && __builtin_cpu_supports ("avx2");
+}
+
+#else
+
+bool processorHasLanes ()
+{
+	return false;
+}
+
+#endif
 
 // Phases where the evaluation above differs from the correctly rounded sine by
 // a float step, in both polynomials and several quadrants; a library that
@@ -174,19 +198,18 @@ float librarySine (float x)
 {
 	// Keeps the compiler from evaluating the sine of a known probe phase itself,
 	// correctly rounded, in place of the library.
-	asm("" : "+x"(x));
-	return std::sin (x);
+	volatile float opaque = x;
+	return std::sin (static_cast<float> (opaque));
 }
 
-const bool gSineLanes = sineLanesMatch (librarySine);
-
 } // namespace
+
+const bool gSineLanesInUse = sineLanesMatch (librarySine);
 
 //------------------------------------------------------------------------
 bool sineLanesMatch (float (*librarySine) (float))
 {
-	__builtin_cpu_init ();
-	if (!__builtin_cpu_supports ("fma") || !__builtin_cpu_supports ("avx2"))
+	if (!processorHasLanes ())
 		return false;
 	if (!lanesMatchOn (kTellingPhases, sizeof (kTellingPhases) / sizeof (float), librarySine))
 		return false;
@@ -203,25 +226,24 @@ bool sineLanesMatch (float (*librarySine) (float))
 
 float oscillatorSines (float phase, float increment, int32_t n, float sines[])
 {
-	if (gSineLanes)
+#if VASTOR_SSE_LANES
+	if (gSineLanesInUse)
 		return phaseSineLanes (phase, increment, n, sines);
+#endif
 	for (int32_t i = 0; i < n; ++i)
 		sines[i] = std::sin (phase = oscillatorAdvance (phase, increment));
 	return phase;
 }
 
-bool sineLanesInUse ()
+void sineLanes (const float* phase, float* out, int32_t n)
 {
-	return gSineLanes;
-}
-
-void sineOfPhases (const float* phase, float* out, int32_t n)
-{
-	if (gSineLanes)
+#if VASTOR_SSE_LANES
+	if (processorHasLanes ())
 	{
-		sineLanes (phase, out, n);
+		sineLanesAvx (phase, out, n);
 		return;
 	}
+#endif
 	for (int32_t i = 0; i < n; ++i)
 		out[i] = std::sin (phase[i]);
 }

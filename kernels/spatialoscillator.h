@@ -1,7 +1,7 @@
 // The oscillator of the pan modes: its phase, advanced by an increment every
 // sample and wrapped below 2 pi, and the sine of every phase, bit for bit the C
-// library's std::sin (float), four at a time where the processor and the
-// library allow it.
+// library's std::sin (float), four at a time where the processor allows it and
+// a check at load time found the library's bits (spatialsinelanes.h).
 #pragma once
 
 #include "kernels/spatialfilters.h"
@@ -39,19 +39,6 @@ inline float oscillatorAdvance (float phase, float increment)
 // Advances phase n times with oscillatorAdvance, writes std::sin of each new
 // phase to sines[i] and returns the last phase (phase itself for n = 0).
 float oscillatorSines (float phase, float increment, int32_t n, float sines[]);
-
-// out[i] = std::sin (phase[i]) for i < n; out may be phase.
-void sineOfPhases (const float* phase, float* out, int32_t n);
-
-// Whether the four-lane routes are taken in this process: the processor has
-// FMA and AVX2, and they gave the library's bits on a set of probe phases when
-// the module loaded. Otherwise every phase goes to std::sin.
-bool sineLanesInUse ();
-
-// The load-time probe, with the library sine as a parameter so that it can be
-// tried against other sines: true if the four-lane sine gives librarySine's
-// bits on every probe phase. False where the processor lacks FMA or AVX2.
-bool sineLanesMatch (float (*librarySine) (float));
 
 } // namespace Vst
 } // namespace Steinberg

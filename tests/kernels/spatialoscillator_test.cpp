@@ -2,7 +2,9 @@
 // and the C library's std::sin (float): every phase the oscillator can reach,
 // and hostile phases and increments.
 
+#include "kernels/spatiallanes.h"
 #include "kernels/spatialoscillator.h"
+#include "kernels/spatialsinelanes.h"
 
 #include <gtest/gtest.h>
 
@@ -62,17 +64,22 @@ uint64_t mismatchesOver (uint64_t first, uint64_t end, uint64_t step, int32_t ru
 	return mismatches;
 }
 
+// Whether this build has the four-lane sine and this processor can run it.
 bool processorHasLanes ()
 {
+#if VASTOR_SSE_LANES
 	__builtin_cpu_init ();
 	return __builtin_cpu_supports ("fma") && __builtin_cpu_supports ("avx2");
+#else
+	return false;
+#endif
 }
 
 TEST (SineOfPhases, TakesTheFourLaneRouteWhereTheProcessorHasIt)
 {
 	if (!processorHasLanes ())
-		GTEST_SKIP () << "no FMA and AVX2 here: every phase goes to the library";
-	EXPECT_TRUE (sineLanesInUse ());
+		GTEST_SKIP () << "no four-lane sine here: every phase goes to the library";
+	EXPECT_TRUE (gSineLanesInUse);
 }
 
 // The oscillator's phases lie in [0, 2 pi); every float there, both signs.
@@ -175,7 +182,7 @@ TEST (OscillatorSines, MatchOneAdditionAtATimeAndTheLibrarysSine)
 TEST (SineOfPhases, ProbeRejectsALibraryThatRoundsDifferently)
 {
 	if (!processorHasLanes ())
-		GTEST_SKIP () << "no FMA and AVX2 here";
+		GTEST_SKIP () << "no four-lane sine here";
 	EXPECT_TRUE (sineLanesMatch (librarySine));
 	auto correctlyRounded = [] (float x) { return static_cast<float> (std::sin (double (x))); };
 	EXPECT_FALSE (sineLanesMatch (correctlyRounded));
