@@ -116,10 +116,9 @@ struct Working
 };
 
 //------------------------------------------------------------------------
-// A block runs in stretches of up to kStretch samples. The oscillator's gains
-// for a stretch come first, in a pass of their own (see oscillatorStretch);
-// then one loop runs the mode's filters sample by sample, with as little else
-// as the mode's row asks for, and passes over the stretch do the rest (see
+// A block runs in stretches of up to kStretch samples. One loop runs the mode's
+// filters (and the oscillator's phase) sample by sample, with as little else as
+// the mode's row asks for, and passes over the stretch do the rest (see
 // runStretch).
 constexpr int32_t kStretch = 64;
 
@@ -131,16 +130,6 @@ struct FilteredSample
 	float lowRight{0.f};
 	float allpass{0.f};
 };
-
-// The oscillator's gains for n samples, in passes of their own, so that the
-// sine does not spill the sample loop's running values: the phases and their
-// sines, then the gains.
-inline void oscillatorStretch (float& phase, const BlockSetup& b, int32_t n, float gain[kStretch])
-{
-	phase = oscillatorSines (phase, b.lfoIncrement, n, gain);
-	for (int32_t i = 0; i < n; ++i)
-		gain[i] = oscillatorGain (gain[i], b.lfoDepth);
-}
 
 // The filters of a row, one sample at a time, on local copies of their state,
 // which the output and delay-line stores cannot alias and which can stay in
@@ -207,7 +196,8 @@ struct FilterRun
 // What a stretch's passes hand on to each other, per sample.
 struct StretchValues
 {
-	float low[kStretch]; // where the results after the taps need it
+	float low[kStretch];  // where the results after the loop need it
+	float gain[kStretch]; // the oscillator's phases, then its gains
 	float delayIn1[kStretch];
 	float delayIn2[kStretch];
 	float tap1[kStretch];
@@ -251,23 +241,29 @@ void outputStretch (bool checkMono, const float* A, const float* B, Sample* outL
 	}
 }
 
-// One stretch of n samples of Mode. The filters run sample by sample, and so
-// do the results where they need no taps; what does not feed back runs in
-// passes over the stretch, several samples to an instruction where it can:
-// the delay lines, then (where the taps are read) the results, then the
-// meters, which read the inputs, and last the outputs, which may overwrite them.
+// One stretch of n samples of Mode. The filters and the oscillator's phase run
+// sample by sample, and so do the results where they need neither taps nor
+// sines; what does not feed back runs in passes over the stretch, several
+// samples to an instruction where it can: the delay lines, the oscillator's
+// sines and gains, then the results that need them, then the meters, which
+// read the inputs, and last the outputs, which may overwrite them. The phase
+// additions and the filter steps are two dependent chains in one loop, which
+// the processor runs side by side.
 template <typename Mode, typename Sample>
-void runStretch (Working& w, SampleOffset& offset, const BlockSetup& b, const float gain[kStretch],
-                 const Sample* inL, const Sample* inR, Sample* outL, Sample* outR, int32_t n,
+void runStretch (Working& w, SampleOffset& offset, const BlockSetup& b, const Sample* inL,
+                 const Sample* inR, Sample* outL, Sample* outR, int32_t n,
                  MeterAccumulator<Sample>& meters)
 {
 	constexpr ModeRow row = Mode::row;
 	StretchValues v;
 	FilterRun<Mode::row> filters (w, offset);
+	float phase = w.lfoPhase;
 	for (int32_t i = 0; i < n; ++i)
 	{
 		const Sample l = inL[i];
 		const Sample r = inR[i];
+		if constexpr (row.oscillator)
+			v.gain[i] = phase = oscillatorAdvance (phase, b.lfoIncrement);
 		const FilteredSample f = filters.step (l, r);
 		const SampleValues s{static_cast<float> (l),
 		                     static_cast<float> (r),
@@ -275,7 +271,7 @@ void runStretch (Working& w, SampleOffset& offset, const BlockSetup& b, const fl
 		                     f.low,
 		                     f.lowRight,
 		                     f.allpass,
-		                     row.oscillator ? gain[i] : 0.f,
+		                     0.f,
 		                     0.f,
 		                     0.f};
 		if constexpr (writesTaps (row))
@@ -285,9 +281,9 @@ void runStretch (Working& w, SampleOffset& offset, const BlockSetup& b, const fl
 			if constexpr (row.delay == Delay::Ambient)
 				v.delayIn2[i] = feed.line2;
 		}
-		if constexpr (row.lowAfterTaps)
+		if constexpr (row.lowAfterLoop)
 			v.low[i] = f.low;
-		if constexpr (!readsTaps (row))
+		if constexpr (!mixesAfterLoop (row))
 		{
 			const Results results = Mode::mix (b, s);
 			v.A[i] = results.A;
@@ -295,19 +291,26 @@ void runStretch (Working& w, SampleOffset& offset, const BlockSetup& b, const fl
 		}
 	}
 	filters.storeTo (w, offset);
+	w.lfoPhase = phase;
 
 	delayStretch<Mode::row> (w, b, v, n);
-	if constexpr (readsTaps (row))
+	if constexpr (row.oscillator)
+	{
+		sinesOfPhases (v.gain, v.gain, n);
+		for (int32_t i = 0; i < n; ++i)
+			v.gain[i] = oscillatorGain (v.gain[i], b.lfoDepth);
+	}
+	if constexpr (mixesAfterLoop (row))
 		for (int32_t i = 0; i < n; ++i)
 		{
 			const SampleValues s{static_cast<float> (inL[i]),
 			                     static_cast<float> (inR[i]),
 			                     midSignal (inL[i], inR[i]),
-			                     row.lowAfterTaps ? v.low[i] : 0.f,
+			                     row.lowAfterLoop ? v.low[i] : 0.f,
 			                     0.f,
 			                     0.f,
-			                     0.f,
-			                     v.tap1[i],
+			                     row.oscillator ? v.gain[i] : 0.f,
+			                     readsTaps (row) ? v.tap1[i] : 0.f,
 			                     row.delay == Delay::Ambient ? v.tap2[i] : 0.f};
 			const Results results = Mode::mix (b, s);
 			v.A[i] = results.A;
@@ -332,14 +335,11 @@ void runSamples (SpatialState& s, double& antiDenormal, const BlockSetup& b,
 	Working w (s);
 	MeterAccumulator<Sample> peaks = meters; // a local copy: the output stores cannot touch it
 	SampleOffset offset = sampleOffset (antiDenormal);
-	float gain[kStretch];
 	for (int32_t start = 0; start < numSamples; start += kStretch)
 	{
 		const int32_t n = numSamples - start < kStretch ? numSamples - start : kStretch;
-		if constexpr (Mode::row.oscillator)
-			oscillatorStretch (w.lfoPhase, b, n, gain);
-		runStretch<Mode> (w, offset, b, gain, inL + start, inR + start, outL + start, outR + start,
-		                  n, peaks);
+		runStretch<Mode> (w, offset, b, inL + start, inR + start, outL + start, outR + start, n,
+		                  peaks);
 	}
 	w.storeTo (s);
 	meters = peaks;

@@ -64,10 +64,10 @@ struct ModeRow
 {
 	Crossover crossover;
 	bool allpass;    // the allpass step on the crossover's high band
-	bool oscillator; // the oscillator step before the filters, giving gain
+	bool oscillator; // the oscillator step, giving gain
 	Delay delay;
 	uint16_t BlockSetup::*length; // the delay step's length or spacing
-	bool lowAfterTaps;            // the results after the taps take the low band
+	bool lowAfterLoop;            // the results, formed after the filter loop, take the low band
 };
 
 // One sample's values as a mode's feed and mix see them. Where a mode's row
@@ -142,7 +142,7 @@ struct EqMode
 // "M->S Pan Above": the high band panned by the oscillator.
 struct PanAboveMode
 {
-	static constexpr ModeRow row{Crossover::Mid, false, true, Delay::None, nullptr, false};
+	static constexpr ModeRow row{Crossover::Mid, false, true, Delay::None, nullptr, true};
 	static Results mix (const BlockSetup& b, const SampleValues& v)
 	{
 		const float g = v.gain;
@@ -155,7 +155,7 @@ struct PanAboveMode
 // "M->S Pan Below": the low band panned by the oscillator.
 struct PanBelowMode
 {
-	static constexpr ModeRow row{Crossover::Mid, false, true, Delay::None, nullptr, false};
+	static constexpr ModeRow row{Crossover::Mid, false, true, Delay::None, nullptr, true};
 	static Results mix (const BlockSetup& b, const SampleValues& v)
 	{
 		const float g = v.gain;
@@ -269,13 +269,20 @@ constexpr bool readsTaps (const ModeRow& r)
 	return r.delay == Delay::SingleTap || r.delay == Delay::Ambient;
 }
 
+// Where the results are formed in a pass after the filter loop: after the taps
+// are read, and after the sines of the oscillator's phases are taken.
+constexpr bool mixesAfterLoop (const ModeRow& r)
+{
+	return readsTaps (r) || r.oscillator;
+}
+
 constexpr bool rowAgrees (const ModeRow& r)
 {
 	// A delay step has a length, and only the ambient step takes the spacing.
 	return writesTaps (r) == (r.length != nullptr) &&
 	       (r.delay == Delay::Ambient) == (r.length == &BlockSetup::ambientSpacing) &&
-	       // The low band is kept for after the taps only where taps are read.
-	       (!r.lowAfterTaps || readsTaps (r)) &&
+	       // The low band is kept only for results formed after the loop.
+	       (!r.lowAfterLoop || mixesAfterLoop (r)) &&
 	       // The allpass follows a single section; the side-by-side pair has none.
 	       (!r.allpass || r.crossover == Crossover::Mid || r.crossover == Crossover::Left) &&
 	       // Without a crossover there is nothing to filter, delay or pan.

@@ -117,25 +117,6 @@ VASTOR_LANES void sineLanesAvx (const float* phase, float* out, int32_t n)
 		out[i] = std::sin (phase[i]);
 }
 
-// oscillatorSines in groups of four: the additions of a group, one after the
-// other, then the group's sines, in one loop, so that the processor works on
-// the sines of one group while the additions of the next are on their way.
-VASTOR_LANES float phaseSineLanes (float phase, float increment, int32_t n, float sines[])
-{
-	int32_t i = 0;
-	for (; i + 4 <= n; i += 4)
-	{
-		const float p0 = phase = oscillatorAdvance (phase, increment);
-		const float p1 = phase = oscillatorAdvance (phase, increment);
-		const float p2 = phase = oscillatorAdvance (phase, increment);
-		const float p3 = phase = oscillatorAdvance (phase, increment);
-		sineGroup (_mm_setr_ps (p0, p1, p2, p3), sines + i);
-	}
-	for (; i < n; ++i)
-		sines[i] = std::sin (phase = oscillatorAdvance (phase, increment));
-	return phase;
-}
-
 #undef VASTOR_LANES
 
 bool processorHasLanes ()
@@ -224,15 +205,17 @@ bool sineLanesMatch (float (*librarySine) (float))
 	return true;
 }
 
-float oscillatorSines (float phase, float increment, int32_t n, float sines[])
+void sinesOfPhases (const float* phase, float* sines, int32_t n)
 {
 #if VASTOR_SSE_LANES
 	if (gSineLanesInUse)
-		return phaseSineLanes (phase, increment, n, sines);
+	{
+		sineLanesAvx (phase, sines, n);
+		return;
+	}
 #endif
 	for (int32_t i = 0; i < n; ++i)
-		sines[i] = std::sin (phase = oscillatorAdvance (phase, increment));
-	return phase;
+		sines[i] = std::sin (phase[i]);
 }
 
 void sineLanes (const float* phase, float* out, int32_t n)

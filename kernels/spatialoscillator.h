@@ -36,9 +36,8 @@ inline float oscillatorAdvance (float phase, float increment)
 	return phase;
 }
 
-// Advances phase n times with oscillatorAdvance, writes std::sin of each new
-// phase to sines[i] and returns the last phase (phase itself for n = 0).
-float oscillatorSines (float phase, float increment, int32_t n, float sines[]);
+// sines[i] = std::sin (phase[i]) for i < n; sines may be phase.
+void sinesOfPhases (const float* phase, float* sines, int32_t n);
 
 } // namespace Vst
 } // namespace Steinberg

@@ -1,5 +1,5 @@
-// The four-lane sine behind oscillatorSines and its gate, for the oscillator
-// and its tests only: the plug-in reaches the sine through oscillatorSines.
+// The four-lane sine behind sinesOfPhases and its gate, for the oscillator
+// and its tests only: the kernels reach the sine through sinesOfPhases.
 #pragma once
 
 #include <cmath>
@@ -10,7 +10,7 @@ namespace Steinberg
 namespace Vst
 {
 
-// Whether oscillatorSines takes the four-lane route in this process: the
+// Whether sinesOfPhases takes the four-lane route in this process: the
 // lanes are built in, the processor has FMA and AVX2, and sineLanesMatch
 // found the library's bits when the module loaded.
 extern const bool gSineLanesInUse;
@@ -26,19 +26,6 @@ void sineLanes (const float* phase, float* out, int32_t n);
 // proof for every phase: that is the exhaustive test of the oscillator's
 // phases on the machine that runs the test suite.
 bool sineLanesMatch (float (*librarySine) (float));
-
-// What oscillatorSines does with its phases: out[i] = std::sin (phase[i]),
-// through the lanes where they are in use; out may be phase.
-inline void sineOfPhases (const float* phase, float* out, int32_t n)
-{
-	if (gSineLanesInUse)
-	{
-		sineLanes (phase, out, n);
-		return;
-	}
-	for (int32_t i = 0; i < n; ++i)
-		out[i] = std::sin (phase[i]);
-}
 
 } // namespace Vst
 } // namespace Steinberg

@@ -5,6 +5,7 @@
 #include "kernels/spatiallanes.h"
 #include "kernels/spatialoscillator.h"
 #include "kernels/spatialsinelanes.h"
+#include "tests/kernels/kernelsteps.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +43,7 @@ float librarySine (float x)
 }
 
 // Runs the phases with bit patterns first, first + step, ... below `end`
-// through sineOfPhases in runs of `run`, and counts results whose bits differ
+// through sinesOfPhases in runs of `run`, and counts results whose bits differ
 // from the library's; the first few go to the test log.
 uint64_t mismatchesOver (uint64_t first, uint64_t end, uint64_t step, int32_t run = 4096)
 {
@@ -53,7 +54,7 @@ uint64_t mismatchesOver (uint64_t first, uint64_t end, uint64_t step, int32_t ru
 		int32_t n = 0;
 		for (; n < run && u < end; ++n, u += step)
 			phases[n] = floatOf (static_cast<uint32_t> (u));
-		sineOfPhases (phases.data (), sines.data (), n);
+		sinesOfPhases (phases.data (), sines.data (), n);
 		for (int32_t i = 0; i < n; ++i)
 		{
 			if (bitsOf (sines[i]) != bitsOf (librarySine (phases[i])) && ++mismatches <= 5)
@@ -115,8 +116,8 @@ TEST (SineOfPhases, RunsOfAnyLengthInPlaceOrNot)
 			float out[16], inPlace[16];
 			std::memcpy (inPlace, mixed + start, sizeof (float) * n);
 			out[n] = inPlace[n] = 42.f;
-			sineOfPhases (mixed + start, out, n);
-			sineOfPhases (inPlace, inPlace, n);
+			sinesOfPhases (mixed + start, out, n);
+			sinesOfPhases (inPlace, inPlace, n);
 			for (int32_t i = 0; i < n; ++i)
 			{
 				const uint32_t expected = bitsOf (librarySine (mixed[start + i]));
