@@ -219,28 +219,6 @@ inline void delayStretch (Working& w, const BlockSetup& b, StretchValues& v, int
 		singleTapStretch (c, v.delayIn1, nullptr, b.*Row.length, n);
 }
 
-// The output stage: A and B, or both their mean under Check Mono, as samples.
-template <typename Sample>
-void outputStretch (bool checkMono, const float* A, const float* B, Sample* outL, Sample* outR,
-                    int32_t n)
-{
-	if (checkMono)
-	{
-		for (int32_t i = 0; i < n; ++i)
-		{
-			const float mono = A[i] * 0.5f + B[i] * 0.5f;
-			outL[i] = static_cast<Sample> (mono);
-			outR[i] = static_cast<Sample> (mono);
-		}
-		return;
-	}
-	for (int32_t i = 0; i < n; ++i)
-	{
-		outL[i] = static_cast<Sample> (A[i]);
-		outR[i] = static_cast<Sample> (B[i]);
-	}
-}
-
 // One stretch of n samples of Mode. The filters and the oscillator's phase run
 // sample by sample, and so do the results where they need neither taps nor
 // sines; what does not feed back runs in passes over the stretch, several
@@ -317,8 +295,7 @@ void runStretch (Working& w, SampleOffset& offset, const BlockSetup& b, const Sa
 			v.B[i] = results.B;
 		}
 
-	meters.addStretch (inL, inR, v.A, v.B, n);
-	outputStretch (b.checkMono, v.A, v.B, outL, outR, n);
+	meters.addStretch (inL, inR, v.A, v.B, n, b.checkMono, outL, outR);
 }
 
 // The sample loop of one block of Mode.

@@ -91,6 +91,17 @@ inline IntLanes unorderedLanes (FloatLanes a, FloatLanes b)
 	return (IntLanes)_mm_cmpunord_ps ((__m128)a, (__m128)b);
 }
 
+inline void storeLanes (float* p, FloatLanes v)
+{
+	_mm_storeu_ps (p, (__m128)v);
+}
+// Widened to double, exactly.
+inline void storeLanes (double* p, FloatLanes v)
+{
+	_mm_storeu_pd (p, _mm_cvtps_pd ((__m128)v));
+	_mm_storeu_pd (p + 2, _mm_cvtps_pd (_mm_movehl_ps ((__m128)v, (__m128)v)));
+}
+
 #else
 
 // The same lanes as plain arrays, with the operators the kernels use.
@@ -212,6 +223,13 @@ inline FloatLanes peakLanes (FloatLanes peak, FloatLanes x)
 inline IntLanes unorderedLanes (FloatLanes a, FloatLanes b)
 {
 	return eachCondition ([&] (int k) { return a.v[k] != a.v[k] || b.v[k] != b.v[k]; });
+}
+
+template <typename Sample>
+inline void storeLanes (Sample* p, FloatLanes v)
+{
+	for (int k = 0; k < 4; ++k)
+		p[k] = static_cast<Sample> (v.v[k]);
 }
 
 #endif

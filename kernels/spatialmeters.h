@@ -73,10 +73,14 @@ struct MeterAccumulator
 	IntLanes outNaNLanes{}; // outNaN for the samples the lanes take
 
 	// Inputs l and r and results A and B of n samples (n at least 1); the signs
-	// come from the last sample.
+	// come from the last sample. In the same pass, the output stage: A and B, or
+	// both their mean under Check Mono, to outL and outR, after the inputs of
+	// the same samples are read (the buffers may be the same).
 	template <typename Sample>
-	void addStretch (const Sample* l, const Sample* r, const float* A, const float* B, int32_t n)
+	void addStretch (const Sample* l, const Sample* r, const float* A, const float* B, int32_t n,
+	                 bool checkMono, Sample* outL, Sample* outR)
 	{
+		const bool inNegative = !(inputDifference (l[n - 1], r[n - 1]) >= 0.f);
 		int32_t i = 0;
 		for (; i + 4 <= n; i += 4)
 		{
@@ -84,10 +88,24 @@ struct MeterAccumulator
 			sumsAndDifferences (l + i, r + i, sum, difference);
 			lanes[0] = peakLanes (lanes[0], sum);
 			lanes[1] = peakLanes (lanes[1], difference);
-			sumsAndDifferences (A + i, B + i, sum, difference);
+			const FloatLanes a = loadLanes (A + i);
+			const FloatLanes b = loadLanes (B + i);
+			sum = a + b;
+			difference = a - b;
 			lanes[2] = peakLanes (lanes[2], sum);
 			lanes[3] = peakLanes (lanes[3], difference);
 			outNaNLanes |= unorderedLanes (sum, difference);
+			if (checkMono)
+			{
+				const FloatLanes mono = a * 0.5f + b * 0.5f;
+				storeLanes (outL + i, mono);
+				storeLanes (outR + i, mono);
+			}
+			else
+			{
+				storeLanes (outL + i, a);
+				storeLanes (outR + i, b);
+			}
 		}
 		for (; i < n; ++i)
 		{
@@ -98,8 +116,11 @@ struct MeterAccumulator
 			notePeak (outSumPeak, sum);
 			notePeak (outDiffPeak, difference);
 			outNaN |= std::isnan (sum) || std::isnan (difference);
+			const float mono = A[i] * 0.5f + B[i] * 0.5f;
+			outL[i] = static_cast<Sample> (checkMono ? mono : A[i]);
+			outR[i] = static_cast<Sample> (checkMono ? mono : B[i]);
 		}
-		inDiffNegative = !(inputDifference (l[n - 1], r[n - 1]) >= 0.f);
+		inDiffNegative = inNegative;
 		outDiffNegative = !(A[n - 1] - B[n - 1] >= 0.f);
 	}
 
