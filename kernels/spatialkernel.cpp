@@ -223,8 +223,9 @@ inline void delayStretch (Working& w, const BlockSetup& b, StretchValues& v, int
 // sample by sample, and so do the results where they need neither taps nor
 // sines; what does not feed back runs in passes over the stretch, several
 // samples to an instruction where it can: the delay lines, the oscillator's
-// sines and gains, then the results that need them, then the meters, which
-// read the inputs, and last the outputs, which may overwrite them. The phase
+// sines and gains, then the results that need them, and last the meters and
+// the outputs in one pass, each group's inputs read before its outputs are
+// written over them. The phase
 // additions and the filter steps are two dependent chains in one loop, which
 // the processor runs side by side.
 template <typename Mode, typename Sample>

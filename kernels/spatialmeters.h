@@ -1,5 +1,6 @@
 // The spatial kernels' meters: block peaks of the input and output sum and
-// difference, the sign of the latest differences, and the four meter values.
+// difference, the sign of the latest differences, and the four meter values;
+// the output stage runs in the same pass over a stretch.
 #pragma once
 
 #include "kernels/spatiallanes.h"
