@@ -219,6 +219,64 @@ inline void delayStretch (Working& w, const BlockSetup& b, StretchValues& v, int
 		singleTapStretch (c, v.delayIn1, nullptr, b.*Row.length, n);
 }
 
+// Reading and writing the stretch's values one sample at a time (float) or
+// four at a time (FloatLanes).
+template <typename Value>
+struct Access;
+template <>
+struct Access<float>
+{
+	template <typename Sample>
+	static float at (const Sample* p)
+	{
+		return static_cast<float> (*p);
+	}
+	template <typename Sample>
+	static float mid (const Sample* l, const Sample* r)
+	{
+		return midSignal (*l, *r);
+	}
+	static void store (float* p, float x) { *p = x; }
+};
+template <>
+struct Access<FloatLanes>
+{
+	template <typename Sample>
+	static FloatLanes at (const Sample* p)
+	{
+		return loadLanes (p);
+	}
+	template <typename Sample>
+	static FloatLanes mid (const Sample* l, const Sample* r)
+	{
+		return midLanes (l, r);
+	}
+	static void store (float* p, FloatLanes x) { storeLanes (p, x); }
+};
+
+// The results of sample i, or of samples i to i + 3, of a mode that forms them
+// after the filter loop, from the values the loop and the passes kept.
+template <typename Mode, typename Value, typename Sample>
+inline void mixAfterLoop (const BlockSetup& b, const Sample* inL, const Sample* inR,
+                          StretchValues& v, int32_t i)
+{
+	constexpr ModeRow row = Mode::row;
+	using A = Access<Value>;
+	const Value none{};
+	const SampleValuesOf<Value> s{A::at (inL + i),
+	                              A::at (inR + i),
+	                              A::mid (inL + i, inR + i),
+	                              row.lowAfterLoop ? A::at (v.low + i) : none,
+	                              none,
+	                              none,
+	                              row.oscillator ? A::at (v.gain + i) : none,
+	                              readsTaps (row) ? A::at (v.tap1 + i) : none,
+	                              row.delay == Delay::Ambient ? A::at (v.tap2 + i) : none};
+	const Results<Value> results = Mode::mix (b, s);
+	A::store (v.A + i, results.A);
+	A::store (v.B + i, results.B);
+}
+
 // One stretch of n samples of Mode. The filters and the oscillator's phase run
 // sample by sample, and so do the results where they need neither taps nor
 // sines; what does not feed back runs in passes over the stretch, several
@@ -264,7 +322,7 @@ void runStretch (Working& w, SampleOffset& offset, const BlockSetup& b, const Sa
 			v.low[i] = f.low;
 		if constexpr (!mixesAfterLoop (row))
 		{
-			const Results results = Mode::mix (b, s);
+			const Results<float> results = Mode::mix (b, s);
 			v.A[i] = results.A;
 			v.B[i] = results.B;
 		}
@@ -280,21 +338,13 @@ void runStretch (Working& w, SampleOffset& offset, const BlockSetup& b, const Sa
 			v.gain[i] = oscillatorGain (v.gain[i], b.lfoDepth);
 	}
 	if constexpr (mixesAfterLoop (row))
-		for (int32_t i = 0; i < n; ++i)
-		{
-			const SampleValues s{static_cast<float> (inL[i]),
-			                     static_cast<float> (inR[i]),
-			                     midSignal (inL[i], inR[i]),
-			                     row.lowAfterLoop ? v.low[i] : 0.f,
-			                     0.f,
-			                     0.f,
-			                     row.oscillator ? v.gain[i] : 0.f,
-			                     readsTaps (row) ? v.tap1[i] : 0.f,
-			                     row.delay == Delay::Ambient ? v.tap2[i] : 0.f};
-			const Results results = Mode::mix (b, s);
-			v.A[i] = results.A;
-			v.B[i] = results.B;
-		}
+	{
+		int32_t i = 0;
+		for (; i + 4 <= n; i += 4)
+			mixAfterLoop<Mode, FloatLanes> (b, inL, inR, v, i);
+		for (; i < n; ++i)
+			mixAfterLoop<Mode, float> (b, inL, inR, v, i);
+	}
 
 	meters.addStretch (inL, inR, v.A, v.B, n, b.checkMono, outL, outR);
 }

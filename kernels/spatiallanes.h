@@ -91,6 +91,27 @@ inline IntLanes unorderedLanes (FloatLanes a, FloatLanes b)
 	return (IntLanes)_mm_cmpunord_ps ((__m128)a, (__m128)b);
 }
 
+// Four doubles rounded to single precision.
+inline FloatLanes loadLanes (const double* p)
+{
+	return (FloatLanes)_mm_movelh_ps (_mm_cvtpd_ps (_mm_loadu_pd (p)),
+	                                  _mm_cvtpd_ps (_mm_loadu_pd (p + 2)));
+}
+
+// The mid signals (l + r) * 0.5 of four samples, rounded once to single
+// precision (for doubles: formed in double precision first).
+inline FloatLanes midLanes (const float* l, const float* r)
+{
+	return (loadLanes (l) + loadLanes (r)) * 0.5f;
+}
+inline FloatLanes midLanes (const double* l, const double* r)
+{
+	const __m128d half = _mm_set1_pd (0.5);
+	const __m128d m0 = _mm_mul_pd (_mm_add_pd (_mm_loadu_pd (l), _mm_loadu_pd (r)), half);
+	const __m128d m1 = _mm_mul_pd (_mm_add_pd (_mm_loadu_pd (l + 2), _mm_loadu_pd (r + 2)), half);
+	return (FloatLanes)_mm_movelh_ps (_mm_cvtpd_ps (m0), _mm_cvtpd_ps (m1));
+}
+
 inline void storeLanes (float* p, FloatLanes v)
 {
 	_mm_storeu_ps (p, (__m128)v);
@@ -141,6 +162,10 @@ inline FloatLanes operator* (FloatLanes a, FloatLanes b)
 {
 	return eachLane ([&] (int k) { return a.v[k] * b.v[k]; });
 }
+inline FloatLanes operator- (float a, FloatLanes b)
+{
+	return eachLane ([&] (int k) { return a - b.v[k]; });
+}
 inline FloatLanes operator* (float a, FloatLanes b)
 {
 	return eachLane ([&] (int k) { return a * b.v[k]; });
@@ -190,9 +215,19 @@ inline int laneMask (IntLanes condition)
 	return mask;
 }
 
-inline FloatLanes loadLanes (const float* p)
+template <typename Sample>
+inline FloatLanes loadLanes (const Sample* p)
 {
-	return {p[0], p[1], p[2], p[3]};
+	return eachLane ([&] (int k) { return static_cast<float> (p[k]); });
+}
+
+inline FloatLanes midLanes (const float* l, const float* r)
+{
+	return eachLane ([&] (int k) { return (l[k] + r[k]) * 0.5f; });
+}
+inline FloatLanes midLanes (const double* l, const double* r)
+{
+	return eachLane ([&] (int k) { return static_cast<float> ((l[k] + r[k]) * 0.5); });
 }
 
 inline FloatLanes addOffsetLanes01 (FloatLanes sum, double offset)

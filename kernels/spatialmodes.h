@@ -70,20 +70,23 @@ struct ModeRow
 	bool lowAfterLoop;            // the results, formed after the filter loop, take the low band
 };
 
-// One sample's values as a mode's feed and mix see them. Where a mode's row
-// does not produce a value it is zero.
-struct SampleValues
+// One sample's values as a mode's feed and mix see them (Value float), or four
+// samples' in lanes (Value FloatLanes) where the results are formed after the
+// filter loop. Where a mode's row does not produce a value it is zero.
+template <typename Value>
+struct SampleValuesOf
 {
-	float L;
-	float R;
-	float m;        // (L + R) / 2
-	float low;      // low band of the crossover's input (m, or L)
-	float lowRight; // low band of R
-	float allpass;
-	float gain; // the oscillator's g
-	float tap1; // the single tap, or the left ambient sum
-	float tap2; // the right ambient sum
+	Value L;
+	Value R;
+	Value m;        // (L + R) / 2
+	Value low;      // low band of the crossover's input (m, or L)
+	Value lowRight; // low band of R
+	Value allpass;
+	Value gain; // the oscillator's g
+	Value tap1; // the single tap, or the left ambient sum
+	Value tap2; // the right ambient sum
 };
+using SampleValues = SampleValuesOf<float>;
 
 struct DelayFeed
 {
@@ -91,10 +94,11 @@ struct DelayFeed
 	float line2; // ambient modes only
 };
 
+template <typename Value>
 struct Results
 {
-	float A;
-	float B;
+	Value A;
+	Value B;
 };
 
 //------------------------------------------------------------------------
@@ -107,7 +111,8 @@ struct SpreadMode
 	static constexpr ModeRow row{
 	    Crossover::Mid, false, false, Delay::SingleTap, &BlockSetup::spreadLength, false};
 	static DelayFeed feed (const SampleValues& v) { return {v.m - v.low, 0.f}; }
-	static Results mix (const BlockSetup& b, const SampleValues& v)
+	template <typename V>
+	static Results<V> mix (const BlockSetup& b, const SampleValuesOf<V>& v)
 	{
 		return {v.m + b.widenAmount * v.tap1, v.m - b.widenAmount * v.tap1};
 	}
@@ -120,7 +125,8 @@ struct PhaseMode
 	static constexpr ModeRow row{Crossover::Mid,           true, false, Delay::SingleTapUnread,
 	                             &BlockSetup::phaseLength, false};
 	static DelayFeed feed (const SampleValues& v) { return {v.m - v.low, 0.f}; }
-	static Results mix (const BlockSetup& b, const SampleValues& v)
+	template <typename V>
+	static Results<V> mix (const BlockSetup& b, const SampleValuesOf<V>& v)
 	{
 		return {(v.allpass + v.low) * b.amount + b.dry * v.m, v.m};
 	}
@@ -131,10 +137,11 @@ struct PhaseMode
 struct EqMode
 {
 	static constexpr ModeRow row{Crossover::Mid, false, false, Delay::None, nullptr, false};
-	static Results mix (const BlockSetup& b, const SampleValues& v)
+	template <typename V>
+	static Results<V> mix (const BlockSetup& b, const SampleValuesOf<V>& v)
 	{
 		const float k = b.widenAmount;
-		const float h = v.m - v.low;
+		const V h = v.m - v.low;
 		return {k * v.low + (1.f - k) * v.m, k * h + (1.f - k) * v.m};
 	}
 };
@@ -143,10 +150,11 @@ struct EqMode
 struct PanAboveMode
 {
 	static constexpr ModeRow row{Crossover::Mid, false, true, Delay::None, nullptr, true};
-	static Results mix (const BlockSetup& b, const SampleValues& v)
+	template <typename V>
+	static Results<V> mix (const BlockSetup& b, const SampleValuesOf<V>& v)
 	{
-		const float g = v.gain;
-		const float h = v.m - v.low;
+		const V g = v.gain;
+		const V h = v.m - v.low;
 		return {(g * h + v.low) * b.amount + b.dry * v.m,
 		        ((1.f - g * 0.5f) * 2.f * h + v.low) * b.amount + b.dry * v.m};
 	}
@@ -156,10 +164,11 @@ struct PanAboveMode
 struct PanBelowMode
 {
 	static constexpr ModeRow row{Crossover::Mid, false, true, Delay::None, nullptr, true};
-	static Results mix (const BlockSetup& b, const SampleValues& v)
+	template <typename V>
+	static Results<V> mix (const BlockSetup& b, const SampleValuesOf<V>& v)
 	{
-		const float g = v.gain;
-		const float h = v.m - v.low;
+		const V g = v.gain;
+		const V h = v.m - v.low;
 		return {(g * v.low + h) * b.amount + b.dry * v.m,
 		        ((1.f - g * 0.5f) * 2.f * v.low + h) * b.amount + b.dry * v.m};
 	}
@@ -171,7 +180,8 @@ struct MidDelayMode
 	static constexpr ModeRow row{Crossover::Mid,           false, false, Delay::SingleTap,
 	                             &BlockSetup::delayLength, true};
 	static DelayFeed feed (const SampleValues& v) { return {v.m - v.low, 0.f}; }
-	static Results mix (const BlockSetup& b, const SampleValues& v)
+	template <typename V>
+	static Results<V> mix (const BlockSetup& b, const SampleValuesOf<V>& v)
 	{
 		return {(v.low + v.tap1) * b.amount + b.dry * v.m, v.m};
 	}
@@ -187,7 +197,8 @@ struct MidAmbientMode
 		const float h = v.m - v.low;
 		return {h, h};
 	}
-	static Results mix (const BlockSetup& b, const SampleValues& v)
+	template <typename V>
+	static Results<V> mix (const BlockSetup& b, const SampleValuesOf<V>& v)
 	{
 		return {v.m + b.widenAmount * v.tap1, v.m + b.widenAmount * v.tap2};
 	}
@@ -200,10 +211,11 @@ struct MidSideMode
 	static constexpr ModeRow row{Crossover::LeftAndRight,  false, false, Delay::SingleTapUnread,
 	                             &BlockSetup::phaseLength, false};
 	static DelayFeed feed (const SampleValues& v) { return {v.L - v.low, 0.f}; }
-	static Results mix (const BlockSetup& b, const SampleValues& v)
+	template <typename V>
+	static Results<V> mix (const BlockSetup& b, const SampleValuesOf<V>& v)
 	{
-		const float hL = v.L - v.low;
-		const float hR = v.R - v.lowRight;
+		const V hL = v.L - v.low;
+		const V hR = v.R - v.lowRight;
 		return {v.L + b.sideGain * hR, v.R + b.sideGain * hL};
 	}
 };
@@ -214,7 +226,8 @@ struct SideDelayMode
 	static constexpr ModeRow row{Crossover::Left,          false, false, Delay::SingleTap,
 	                             &BlockSetup::delayLength, true};
 	static DelayFeed feed (const SampleValues& v) { return {v.L - v.low, 0.f}; }
-	static Results mix (const BlockSetup& b, const SampleValues& v)
+	template <typename V>
+	static Results<V> mix (const BlockSetup& b, const SampleValuesOf<V>& v)
 	{
 		return {(v.low + v.tap1) * b.amount + b.dry * v.L, v.R};
 	}
@@ -227,7 +240,8 @@ struct SideAmbientMode
 	static constexpr ModeRow row{Crossover::LeftAndRight,     false, false, Delay::Ambient,
 	                             &BlockSetup::ambientSpacing, false};
 	static DelayFeed feed (const SampleValues& v) { return {v.L - v.low, v.R - v.lowRight}; }
-	static Results mix (const BlockSetup& b, const SampleValues& v)
+	template <typename V>
+	static Results<V> mix (const BlockSetup& b, const SampleValuesOf<V>& v)
 	{
 		return {v.L + b.widenAmount * v.tap1, v.R + b.widenAmount * v.tap2};
 	}
@@ -240,7 +254,8 @@ struct SidePhaseMode
 	static constexpr ModeRow row{Crossover::Left,          true, false, Delay::SingleTapUnread,
 	                             &BlockSetup::phaseLength, false};
 	static DelayFeed feed (const SampleValues& v) { return {v.L - v.low, 0.f}; }
-	static Results mix (const BlockSetup& b, const SampleValues& v)
+	template <typename V>
+	static Results<V> mix (const BlockSetup& b, const SampleValuesOf<V>& v)
 	{
 		return {(v.allpass + v.low) * b.amount + b.dry * v.L, v.R};
 	}
@@ -250,7 +265,11 @@ struct SidePhaseMode
 struct NoMode
 {
 	static constexpr ModeRow row{Crossover::None, false, false, Delay::None, nullptr, false};
-	static Results mix (const BlockSetup&, const SampleValues&) { return {0.f, 0.f}; }
+	template <typename V>
+	static Results<V> mix (const BlockSetup&, const SampleValuesOf<V>&)
+	{
+		return {V{}, V{}};
+	}
 };
 
 // The modes by index, as the "Mode" parameter lists them.
