@@ -4,6 +4,16 @@
 # Exact float arithmetic: no contraction into fused multiply-adds, no fast math.
 set(VASTOR_COMPILE_OPTIONS -Wall -Wextra -Wno-unused-parameter -ffp-contract=off -fno-fast-math)
 
+# VASTOR_SIMD: the kernels' lanes in SSE registers (and the oscillator's
+# four-lane sine where the processor has AVX2 and FMA). Off, the same lanes run
+# in plain C++ with the same results, and no intrinsics header is included.
+option(VASTOR_SIMD "Vector instructions in the spatial kernels" ON)
+if(VASTOR_SIMD)
+	set(VASTOR_SIMD_DEFINITION VASTOR_SIMD=1)
+else()
+	set(VASTOR_SIMD_DEFINITION VASTOR_SIMD=0)
+endif()
+
 # VASTOR_SANITIZE: our code (not the SDK's libraries) with AddressSanitizer and
 # UndefinedBehaviorSanitizer; every report is fatal. gcc only: its ASan runtime
 # is a shared library, so the instrumented bundle also loads into the SDK's
@@ -34,6 +44,7 @@ endif()
 function(vastor_target_options target)
 	target_compile_features(${target} PUBLIC cxx_std_17)
 	target_compile_options(${target} PRIVATE ${VASTOR_COMPILE_OPTIONS})
+	target_compile_definitions(${target} PUBLIC ${VASTOR_SIMD_DEFINITION})
 	target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}")
 	# The SDK's headers are not ours to warn about.
 	target_include_directories(${target} SYSTEM PRIVATE "${VASTOR_SDK_DIR}" "${VASTOR_SDK_DIR}/vstgui4"

@@ -31,12 +31,12 @@ inline float peakingStep (SectionState& s, float x, float a, float e, double ant
 
 } // namespace
 
-QS_Peaking_1b::QS_Peaking_1b (float* leftInput, float* rightInput, PeakingParams* params,
-                              float* rate)
-: params (params)
-, rate (rate)
-, leftInput (leftInput)
-, rightInput (rightInput)
+QS_Peaking_1b::QS_Peaking_1b (float* left, float* right, PeakingParams* peakingParams,
+                              float* rateFactor)
+: params (peakingParams)
+, rate (rateFactor)
+, leftInput (left)
+, rightInput (right)
 {
 }
 

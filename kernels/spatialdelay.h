@@ -32,11 +32,6 @@ struct DelayCursor
 	uint16_t& tapCounter;
 };
 
-inline DelayCursor delayCursor (SpatialState& s)
-{
-	return {s.delayLine1, s.delayLine2, s.writeIndex, s.readIndex, s.tapCounter};
-}
-
 // Writes u at writeIndex, advances the tap by one slot, puts the next write
 // `length` slots ahead of it and returns the tap's value.
 inline float singleTapStep (const DelayCursor& c, float u, uint16_t length)

@@ -1,22 +1,17 @@
 // Two crossover sections with the same coefficients, stepped side by side in
-// the lanes of one SSE register: the left and right chains of the S->S modes.
+// lanes 0 and 1 of one FloatLanes: the left and right chains of the S->S modes.
 #pragma once
 
 #include "kernels/spatialfilters.h"
-
-#include <emmintrin.h>
+#include "kernels/spatiallanes.h"
 
 namespace Steinberg
 {
 namespace Vst
 {
 
-// Four single-precision lanes and their 32-bit integer view; a pair uses lanes
-// 0 (section A) and 1 (section B) and keeps lanes 2 and 3 at zero.
-typedef float FloatLanes __attribute__ ((vector_size (16)));
-typedef int32_t IntLanes __attribute__ ((vector_size (16)));
-
-// The states of sections A and B, lane by lane as in SectionState.
+// The states of sections A (lane 0) and B (lane 1), lane by lane as in
+// SectionState; lanes 2 and 3 stay zero.
 struct SectionPair
 {
 	FloatLanes x1;
@@ -36,39 +31,23 @@ inline SectionState sectionOf (const SectionPair& p, int lane)
 	return {p.x1[lane], p.x2[lane], p.y1[lane], p.y2[lane]};
 }
 
-inline FloatLanes magnitude (FloatLanes v)
-{
-	return (FloatLanes)((IntLanes)v & 0x7fffffff);
-}
-
 // Whether lanes 0 and 1 of a comparison's result are both true.
 inline bool bothSections (IntLanes condition)
 {
-	return (_mm_movemask_ps ((__m128)condition) & 3) == 3;
-}
-
-// addOffset (sum, offset) in lanes 0 and 1: the same round trip through double
-// precision, lane by lane (the conversions round as the scalar casts do); lanes
-// 2 and 3 come out zero. The result stays in its register, with no lane moved.
-inline FloatLanes addOffsetPair (FloatLanes sum, double offset)
-{
-	const __m128d wide = _mm_add_pd (_mm_cvtps_pd ((__m128)sum), _mm_set1_pd (offset));
-	return (FloatLanes)_mm_cvtpd_ps (wide);
+	return (laneMask (condition) & 3) == 3;
 }
 
 // crossoverStep (c, A, x[0], offset) and crossoverStep (c, B, x[1], offset) at
-// once, bit for bit. Lane by lane the sum is firstOrderSum's short sum, the same
-// single-precision operations in the same order, wherever its guard holds in
-// both lanes; otherwise both sections take the scalar step. The offset goes
-// through addOffsetPair unless both sums are beyond the magnitude from which
-// adding it changes nothing.
+// once, bit for bit: lane by lane the same shortSum wherever it holds in both
+// lanes (otherwise both sections take the scalar step), and the offset added
+// through double precision unless both sums are beyond the magnitude from
+// which adding it changes nothing.
 inline FloatLanes crossoverStepPair (const SectionCoeffs& c, SectionPair& s, FloatLanes x,
                                      const SampleOffset& offset)
 {
-	FloatLanes y = ((c.b1 * s.x1 + c.b0 * x) - c.a1 * s.y1) * c.gain;
-	const float bound = offset.vanishingTermsUpTo;
-	if (__builtin_expect (!bothSections ((magnitude (s.x2) <= bound) & (magnitude (s.y2) <= bound)),
-	                      0))
+	FloatLanes y = shortSum (c, s.x1, x, s.y1);
+	if (__builtin_expect (
+	        !bothSections (shortSumHolds (magnitude (s.x2), magnitude (s.y2), offset)), 0))
 	{
 		for (int lane = 0; lane < 2; ++lane)
 		{
@@ -77,7 +56,7 @@ inline FloatLanes crossoverStepPair (const SectionCoeffs& c, SectionPair& s, Flo
 		}
 	}
 	else if (__builtin_expect (!bothSections (magnitude (y) >= offset.negligibleFrom), 0))
-		y = addOffsetPair (y, offset.value);
+		y = addOffsetLanes01 (y, offset.value);
 	s.x2 = s.x1;
 	s.x1 = x;
 	s.y2 = s.y1;

@@ -21,12 +21,20 @@ struct CrossoverBands
 	float high;
 };
 
-// Crossover low-pass with its cutoff at freq * 5000 + 100 Hz; rateScale is
-// 44100 divided by the sample rate. The angle is formed in double precision.
+// The highest cutoff and allpass break the kernels use, as a fraction of the
+// sample rate: below Nyquist, where both filters are stable. From 11,025 Hz
+// up no setting reaches it (the crossover tops out at 5,100 Hz).
+static constexpr float kHighestBreakOfRate = 0.47f;
+
+// Crossover low-pass with its cutoff at freq * 5000 + 100 Hz, or at
+// kHighestBreakOfRate of the rate where that is lower; rateScale is 44100
+// divided by the sample rate. The angle is formed in double precision.
 inline SectionCoeffs crossoverCoeffs (float freq, float rateScale)
 {
+	constexpr double highestAngle = 2. * kSpatialPi * kHighestBreakOfRate;
 	const float cutoff = freq * 5000.f + 100.f;
-	const float omega = static_cast<float> (2. * kSpatialPi * cutoff * rateScale * (1.f / 44100.f));
+	const double angle = 2. * kSpatialPi * cutoff * rateScale * (1.f / 44100.f);
+	const float omega = static_cast<float> (angle > highestAngle ? highestAngle : angle);
 	const float sn = std::sin (omega * 0.5f);
 	const float cs = std::cos (omega * 0.5f);
 
@@ -94,16 +102,33 @@ inline float crossoverSum (const SectionCoeffs& c, const SectionState& s, float 
 	return ((c.b1 * s.x1 + c.b0 * x) + c.b2 * s.x2 - c.a1 * s.y1 - c.a2 * s.y2) * c.gain;
 }
 
-// crossoverSum for the coefficients of crossoverCoeffs, whose b2 and a2 are 0.
-// With x2 and y2 finite their terms are zeros, which can change only the sign
-// of a zero sum; a nonzero offset then replaces that zero. A zero offset, or
-// an infinite or NaN x2 or y2 (0 * inf is NaN), takes the full sum.
+// crossoverSum without its b2 and a2 terms, for the coefficients of
+// crossoverCoeffs, whose b2 and a2 are 0: the same single-precision operations
+// in the same order, on one section (float) or on sections side by side in
+// lanes (FloatLanes). With x2 and y2 finite the dropped terms are zeros, which
+// can change only the sign of a zero sum; a nonzero offset then replaces that
+// zero. So the short sum stands for the full one wherever shortSumHolds.
+template <typename Value>
+inline Value shortSum (const SectionCoeffs& c, Value x1, Value x, Value y1)
+{
+	return ((c.b1 * x1 + c.b0 * x) - c.a1 * y1) * c.gain;
+}
+
+// Where shortSum gives crossoverSum's value: x2 and y2 finite and the offset
+// nonzero (vanishingTermsUpTo is then FLT_MAX, else -1). An infinite or NaN x2
+// or y2 (0 * inf is NaN) fails, and so does every value with a zero offset.
+template <typename Magnitude>
+inline auto shortSumHolds (Magnitude x2, Magnitude y2, const SampleOffset& offset)
+{
+	return (x2 <= offset.vanishingTermsUpTo) & (y2 <= offset.vanishingTermsUpTo);
+}
+
+// crossoverSum for the coefficients of crossoverCoeffs, through shortSum where it holds.
 inline float firstOrderSum (const SectionCoeffs& c, const SectionState& s, float x,
                             const SampleOffset& offset)
 {
-	const float bound = offset.vanishingTermsUpTo;
-	if (__builtin_expect (std::fabs (s.x2) <= bound && std::fabs (s.y2) <= bound, 1))
-		return ((c.b1 * s.x1 + c.b0 * x) - c.a1 * s.y1) * c.gain;
+	if (__builtin_expect (shortSumHolds (std::fabs (s.x2), std::fabs (s.y2), offset), 1))
+		return shortSum (c, s.x1, x, s.y1);
 	return crossoverSum (c, s, x);
 }
 
@@ -117,27 +142,23 @@ inline CrossoverBands crossoverAdvance (SectionState& s, float x, float y)
 	return {y, x - y};
 }
 
-// One sample through a crossover section. The offset is added to the low band
-// in double precision; the high band is what the low band leaves of x.
-inline CrossoverBands crossoverStep (const SectionCoeffs& c, SectionState& s, float x,
-                                     double antiDenormal)
-{
-	return crossoverAdvance (s, x, addOffset (crossoverSum (c, s, x), antiDenormal));
-}
-
-// The same step, bit for bit, for the coefficients of crossoverCoeffs, with the
-// shortcuts above: three dependent operations from y1 to y in the usual case.
+// One sample through a crossover section with the coefficients of
+// crossoverCoeffs. The offset is added to the low band in double precision
+// (where it can change it); the high band is what the low band leaves of x.
+// Three dependent operations from y1 to y in the usual case.
 inline CrossoverBands crossoverStep (const SectionCoeffs& c, SectionState& s, float x,
                                      const SampleOffset& offset)
 {
 	return crossoverAdvance (s, x, addOffset (firstOrderSum (c, s, x, offset), offset));
 }
 
-// Coefficient of the first-order allpass that breaks at 22.05 + 110.25 * widen Hz.
+// Coefficient of the first-order allpass that breaks at 22.05 + 110.25 * widen Hz,
+// or at kHighestBreakOfRate of the rate where that is lower (below about 282 Hz).
 // The argument is single precision except for the factor pi.
 inline float allpassCoeff (float widen, float rateScale)
 {
-	const float arg = (widen * 0.0025f + 0.0005f) * rateScale;
+	const float wanted = (widen * 0.0025f + 0.0005f) * rateScale;
+	const float arg = wanted > kHighestBreakOfRate ? kHighestBreakOfRate : wanted;
 	const float t = std::tan (static_cast<float> (kSpatialPi * arg));
 	return (1.f - t) / (1.f + t);
 }

@@ -7,10 +7,12 @@
 #include "kernels/spatialfilterpair.h"
 #include "kernels/spatialfilters.h"
 #include "kernels/spatialmeters.h"
+#include "kernels/spatialmodes.h"
 #include "kernels/spatialoscillator.h"
 
 #include <cmath>
-#include <type_traits>
+#include <tuple>
+#include <utility>
 
 namespace Steinberg
 {
@@ -21,7 +23,6 @@ namespace
 
 // Effect amount at Focus 1 with Dynamic on is c - 1 (c = e^-0.000007987054).
 constexpr float kDynamicDecay = 0.99999201f;
-constexpr int kNoMode = -1;
 
 //------------------------------------------------------------------------
 // Where the two sample sizes differ: the 64-bit kernel forms the mid signal in
@@ -34,25 +35,6 @@ inline float midSignal (double l, double r)
 {
 	return static_cast<float> ((l + r) * 0.5);
 }
-
-//------------------------------------------------------------------------
-// What the parameters give for a whole block; the parameters do not change
-// within a block, so neither do these.
-struct BlockSetup
-{
-	int mode;                // 0 to 10, or kNoMode
-	float amount;            // M
-	float dry;               // 1 - M
-	float widenAmount;       // M * fWiden
-	float sideGain;          // 1 - 2 * M * fWiden, mode 7
-	float lfoIncrement;      // modes 3 and 4
-	float lfoDepth;          // M * fWiden * 0.3, modes 3 and 4
-	uint16_t spreadLength;   // fColor * 1500 + 50, mode 0
-	uint16_t phaseLength;    // fColor * 2900 + 200, modes 1, 7, 10
-	uint16_t delayLength;    // fWiden * 2900 + 1, modes 5, 8
-	uint16_t ambientSpacing; // fColor * 800 + 400, modes 6, 9
-	bool checkMono;
-};
 
 // Mode index: the integer part of fMode * 10, or kNoMode outside 0 to 10 and for NaN.
 inline int modeIndex (float mode)
@@ -71,8 +53,7 @@ BlockSetup makeBlockSetup (const SpatialParams& p)
 	b.dry = 1.f - b.amount;
 	b.widenAmount = b.amount * p.widen;
 	b.sideGain = 1.f - 2.f * b.amount * p.widen;
-	b.lfoIncrement = static_cast<float> (
-	    (static_cast<double> (p.color) * 0.0012566370f + 0.00005f) * p.rateScale);
+	b.lfoIncrement = oscillatorIncrement (p.color, p.rateScale);
 	b.lfoDepth = b.amount * p.widen * 0.3f;
 	b.spreadLength = delayLength ((p.color * 1500.f + 50.f) * p.lengthScale);
 	b.phaseLength = delayLength ((p.color * 2900.f + 200.f) * p.lengthScale);
@@ -135,27 +116,14 @@ struct Working
 };
 
 //------------------------------------------------------------------------
-// A block runs in stretches of up to kStretch samples. The oscillator's gains
-// for a stretch come first, in a pass of their own (see oscillatorStretch);
-// then one loop runs the mode's filters sample by sample, with as little else
-// as the mode allows, and passes over the stretch do the rest (see runStretch).
+// A block runs in stretches of up to kStretch samples. One loop runs the mode's
+// filters (and the oscillator's phase) sample by sample, with as little else as
+// the mode's row asks for, and passes over the stretch do the rest (see
+// runStretch).
 constexpr int32_t kStretch = 64;
 
-constexpr bool filtersMid (int mode)
-{
-	return mode >= 0 && mode <= 6;
-}
-constexpr bool filtersRight (int mode)
-{
-	return mode == 7 || mode == 9;
-}
-constexpr bool usesAllpass (int mode)
-{
-	return mode == 1 || mode == 10;
-}
-
-// What the filters give for one sample: the low band of the mid signal (modes
-// 0 to 6) or of L (modes 7 to 10), that of R and the allpass output.
+// What the filters give for one sample: the low band of the crossover's input,
+// that of R and the allpass output.
 struct FilteredSample
 {
 	float low{0.f};
@@ -163,25 +131,10 @@ struct FilteredSample
 	float allpass{0.f};
 };
 
-constexpr bool usesOscillator (int mode)
-{
-	return mode == 3 || mode == 4;
-}
-
-// The oscillator's gains for n samples, in passes of their own, so that the
-// sine does not spill the sample loop's running values: the phases and their
-// sines, then the gains.
-inline void oscillatorStretch (float& phase, const BlockSetup& b, int32_t n, float gain[kStretch])
-{
-	phase = oscillatorSines (phase, b.lfoIncrement, n, gain);
-	for (int32_t i = 0; i < n; ++i)
-		gain[i] = oscillatorGain (gain[i], b.lfoDepth);
-}
-
-// The filters of mode Mode, one sample at a time, on local copies of their
-// state, which the output and delay-line stores cannot alias and which can stay
-// in registers; the offset flips every sample, also when no mode runs.
-template <int Mode>
+// The filters of a row, one sample at a time, on local copies of their state,
+// which the output and delay-line stores cannot alias and which can stay in
+// registers; the offset flips every sample, also when no mode runs.
+template <const ModeRow& Row>
 struct FilterRun
 {
 	SectionCoeffs c;
@@ -206,7 +159,7 @@ struct FilterRun
 	{
 		FilteredSample out;
 		o.value = -o.value;
-		if constexpr (filtersRight (Mode))
+		if constexpr (Row.crossover == Crossover::LeftAndRight)
 		{
 			// L and R through their own sections, side by side.
 			const FloatLanes x = {static_cast<float> (l), static_cast<float> (r), 0.f, 0.f};
@@ -214,12 +167,13 @@ struct FilterRun
 			out.low = y[0];
 			out.lowRight = y[1];
 		}
-		else if constexpr (Mode != kNoMode)
+		else if constexpr (Row.crossover != Crossover::None)
 		{
-			const float x = filtersMid (Mode) ? midSignal (l, r) : static_cast<float> (l);
+			const float x =
+			    Row.crossover == Crossover::Mid ? midSignal (l, r) : static_cast<float> (l);
 			const CrossoverBands bands = crossoverStep (c, a, x, o);
 			out.low = bands.low;
-			if constexpr (usesAllpass (Mode))
+			if constexpr (Row.allpass)
 				out.allpass = allpassStep (apCoeff, ap, bands.high, o);
 		}
 		return out;
@@ -227,7 +181,7 @@ struct FilterRun
 
 	void storeTo (Working& w, SampleOffset& offset) const
 	{
-		if constexpr (filtersRight (Mode))
+		if constexpr (Row.crossover == Crossover::LeftAndRight)
 		{
 			w.lpStateA = sectionOf (pair, 0);
 			w.lpStateB = sectionOf (pair, 1);
@@ -239,117 +193,11 @@ struct FilterRun
 	}
 };
 
-constexpr bool readsTaps (int mode)
-{
-	return mode == 0 || mode == 5 || mode == 6 || mode == 8 || mode == 9;
-}
-constexpr bool writesSingleTap (int mode)
-{
-	return mode == 1 || mode == 7 || mode == 10;
-}
-constexpr bool usesAmbientTaps (int mode)
-{
-	return mode == 6 || mode == 9;
-}
-// The modes whose results after the taps take the low band.
-constexpr bool mixesLowAfterTaps (int mode)
-{
-	return mode == 5 || mode == 8;
-}
-
-// What mode Mode feeds its delay lines with: u1, and for the ambient taps u2
-// into the second line.
-template <int Mode>
-inline void delayInputs (const FilteredSample& f, float L, float R, float m, float& u1, float& u2)
-{
-	u1 = Mode <= 6 ? m - f.low : L - f.low;
-	if constexpr (Mode == 6)
-		u2 = u1;
-	else if constexpr (Mode == 9)
-		u2 = R - f.lowRight;
-}
-
-// One sample of mode Mode after its filters and delay lines: the filters'
-// outputs f, the oscillator's gain g, L, R, the mid signal m and the taps
-// (the single tap in tap1) in, the results A and B out.
-template <int Mode>
-inline void mixStep (const BlockSetup& b, const FilteredSample& f, float g, float L, float R,
-                     float m, float tap1, float tap2, float& A, float& B)
-{
-	const float M = b.amount;
-	if constexpr (Mode <= 6)
-	{
-		const float y = f.low;
-		const float h = m - y;
-		if constexpr (Mode == 0)
-		{
-			A = m + b.widenAmount * tap1;
-			B = m - b.widenAmount * tap1;
-		}
-		else if constexpr (Mode == 1)
-		{
-			A = (f.allpass + y) * M + b.dry * m;
-			B = m;
-		}
-		else if constexpr (Mode == 2)
-		{
-			const float k = b.widenAmount;
-			A = k * y + (1.f - k) * m;
-			B = k * h + (1.f - k) * m;
-		}
-		else if constexpr (Mode == 3)
-		{
-			A = (g * h + y) * M + b.dry * m;
-			B = ((1.f - g * 0.5f) * 2.f * h + y) * M + b.dry * m;
-		}
-		else if constexpr (Mode == 4)
-		{
-			A = (g * y + h) * M + b.dry * m;
-			B = ((1.f - g * 0.5f) * 2.f * y + h) * M + b.dry * m;
-		}
-		else if constexpr (Mode == 5)
-		{
-			A = (y + tap1) * M + b.dry * m;
-			B = m;
-		}
-		else // Mode 6
-		{
-			A = m + b.widenAmount * tap1;
-			B = m + b.widenAmount * tap2;
-		}
-	}
-	else
-	{
-		const float yL = f.low;
-		const float hL = L - yL;
-		if constexpr (Mode == 7)
-		{
-			const float hR = R - f.lowRight;
-			A = L + b.sideGain * hR;
-			B = R + b.sideGain * hL;
-		}
-		else if constexpr (Mode == 8)
-		{
-			A = (yL + tap1) * M + b.dry * L;
-			B = R;
-		}
-		else if constexpr (Mode == 9)
-		{
-			A = L + b.widenAmount * tap1;
-			B = R + b.widenAmount * tap2;
-		}
-		else // Mode 10
-		{
-			A = (f.allpass + yL) * M + b.dry * L;
-			B = R;
-		}
-	}
-}
-
 // What a stretch's passes hand on to each other, per sample.
 struct StretchValues
 {
-	float low[kStretch]; // where the results after the taps need it
+	float low[kStretch];  // where the results after the loop need it
+	float gain[kStretch]; // the oscillator's phases, then its gains
 	float delayIn1[kStretch];
 	float delayIn2[kStretch];
 	float tap1[kStretch];
@@ -358,89 +206,151 @@ struct StretchValues
 	float B[kStretch];
 };
 
-// The delay-line steps of a stretch of mode Mode, in passes of their own.
-template <int Mode>
+// The delay-line steps of a stretch, in passes of their own.
+template <const ModeRow& Row>
 inline void delayStretch (Working& w, const BlockSetup& b, StretchValues& v, int32_t n)
 {
 	const DelayCursor c = w.cursor ();
-	if constexpr (usesAmbientTaps (Mode))
-		ambientStretch (c, v.delayIn1, v.delayIn2, v.tap1, v.tap2, b.ambientSpacing, n);
-	else if constexpr (Mode == 0)
-		singleTapStretch (c, v.delayIn1, v.tap1, b.spreadLength, n);
-	else if constexpr (Mode == 5 || Mode == 8)
-		singleTapStretch (c, v.delayIn1, v.tap1, b.delayLength, n);
-	else if constexpr (writesSingleTap (Mode))
-		singleTapStretch (c, v.delayIn1, nullptr, b.phaseLength, n);
+	if constexpr (Row.delay == Delay::Ambient)
+		ambientStretch (c, v.delayIn1, v.delayIn2, v.tap1, v.tap2, b.*Row.length, n);
+	else if constexpr (Row.delay == Delay::SingleTap)
+		singleTapStretch (c, v.delayIn1, v.tap1, b.*Row.length, n);
+	else if constexpr (Row.delay == Delay::SingleTapUnread)
+		singleTapStretch (c, v.delayIn1, nullptr, b.*Row.length, n);
 }
 
-// The output stage: A and B, or both their mean under Check Mono, as samples.
-template <typename Sample>
-void outputStretch (bool checkMono, const float* A, const float* B, Sample* outL, Sample* outR,
-                    int32_t n)
+// Reading and writing the stretch's values one sample at a time (float) or
+// four at a time (FloatLanes).
+template <typename Value>
+struct Access;
+template <>
+struct Access<float>
 {
-	if (checkMono)
+	template <typename Sample>
+	static float at (const Sample* p)
 	{
-		for (int32_t i = 0; i < n; ++i)
-		{
-			const float mono = A[i] * 0.5f + B[i] * 0.5f;
-			outL[i] = static_cast<Sample> (mono);
-			outR[i] = static_cast<Sample> (mono);
-		}
-		return;
+		return static_cast<float> (*p);
 	}
-	for (int32_t i = 0; i < n; ++i)
+	template <typename Sample>
+	static float mid (const Sample* l, const Sample* r)
 	{
-		outL[i] = static_cast<Sample> (A[i]);
-		outR[i] = static_cast<Sample> (B[i]);
+		return midSignal (*l, *r);
 	}
+	static void store (float* p, float x) { *p = x; }
+};
+template <>
+struct Access<FloatLanes>
+{
+	template <typename Sample>
+	static FloatLanes at (const Sample* p)
+	{
+		return loadLanes (p);
+	}
+	template <typename Sample>
+	static FloatLanes mid (const Sample* l, const Sample* r)
+	{
+		return midLanes (l, r);
+	}
+	static void store (float* p, FloatLanes x) { storeLanes (p, x); }
+};
+
+// The results of sample i, or of samples i to i + 3, of a mode that forms them
+// after the filter loop, from the values the loop and the passes kept.
+template <typename Mode, typename Value, typename Sample>
+inline void mixAfterLoop (const BlockSetup& b, const Sample* inL, const Sample* inR,
+                          StretchValues& v, int32_t i)
+{
+	constexpr ModeRow row = Mode::row;
+	using A = Access<Value>;
+	const Value none{};
+	const SampleValuesOf<Value> s{A::at (inL + i),
+	                              A::at (inR + i),
+	                              A::mid (inL + i, inR + i),
+	                              row.lowAfterLoop ? A::at (v.low + i) : none,
+	                              none,
+	                              none,
+	                              row.oscillator ? A::at (v.gain + i) : none,
+	                              readsTaps (row) ? A::at (v.tap1 + i) : none,
+	                              row.delay == Delay::Ambient ? A::at (v.tap2 + i) : none};
+	const Results<Value> results = Mode::mix (b, s);
+	A::store (v.A + i, results.A);
+	A::store (v.B + i, results.B);
 }
 
-// One stretch of n samples of mode Mode (kNoMode: A and B are 0). The filters
-// run sample by sample, and so do the results where they need no taps; what
-// does not feed back runs in passes over the stretch, several samples to an
-// instruction where it can: the delay lines, then (where the taps are read)
-// the results, then the meters, which read the inputs, and last the outputs,
-// which may overwrite them.
-template <int Mode, typename Sample>
-void runStretch (Working& w, SampleOffset& offset, const BlockSetup& b, const float gain[kStretch],
-                 const Sample* inL, const Sample* inR, Sample* outL, Sample* outR, int32_t n,
+// One stretch of n samples of Mode. The filters and the oscillator's phase run
+// sample by sample, and so do the results where they need neither taps nor
+// sines; what does not feed back runs in passes over the stretch, several
+// samples to an instruction where it can: the delay lines, the oscillator's
+// sines and gains, then the results that need them, and last the meters and
+// the outputs in one pass, each group's inputs read before its outputs are
+// written over them. The phase
+// additions and the filter steps are two dependent chains in one loop, which
+// the processor runs side by side.
+template <typename Mode, typename Sample>
+void runStretch (Working& w, SampleOffset& offset, const BlockSetup& b, const Sample* inL,
+                 const Sample* inR, Sample* outL, Sample* outR, int32_t n,
                  MeterAccumulator<Sample>& meters)
 {
+	constexpr ModeRow row = Mode::row;
 	StretchValues v;
-	FilterRun<Mode> filters (w, offset);
+	FilterRun<Mode::row> filters (w, offset);
+	float phase = w.lfoPhase;
 	for (int32_t i = 0; i < n; ++i)
 	{
 		const Sample l = inL[i];
 		const Sample r = inR[i];
+		if constexpr (row.oscillator)
+			v.gain[i] = phase = oscillatorAdvance (phase, b.lfoIncrement);
 		const FilteredSample f = filters.step (l, r);
-		const float L = static_cast<float> (l);
-		const float R = static_cast<float> (r);
-		const float m = midSignal (l, r);
-		if constexpr (readsTaps (Mode) || writesSingleTap (Mode))
-			delayInputs<Mode> (f, L, R, m, v.delayIn1[i], v.delayIn2[i]);
-		if constexpr (mixesLowAfterTaps (Mode))
+		const SampleValues s{static_cast<float> (l),
+		                     static_cast<float> (r),
+		                     midSignal (l, r),
+		                     f.low,
+		                     f.lowRight,
+		                     f.allpass,
+		                     0.f,
+		                     0.f,
+		                     0.f};
+		if constexpr (writesTaps (row))
+		{
+			const DelayFeed feed = Mode::feed (s);
+			v.delayIn1[i] = feed.line1;
+			if constexpr (row.delay == Delay::Ambient)
+				v.delayIn2[i] = feed.line2;
+		}
+		if constexpr (row.lowAfterLoop)
 			v.low[i] = f.low;
-		if constexpr (Mode != kNoMode && !readsTaps (Mode))
-			mixStep<Mode> (b, f, usesOscillator (Mode) ? gain[i] : 0.f, L, R, m, 0.f, 0.f, v.A[i],
-			               v.B[i]);
-		else if constexpr (Mode == kNoMode)
-			v.A[i] = v.B[i] = 0.f;
+		if constexpr (!mixesAfterLoop (row))
+		{
+			const Results<float> results = Mode::mix (b, s);
+			v.A[i] = results.A;
+			v.B[i] = results.B;
+		}
 	}
 	filters.storeTo (w, offset);
+	w.lfoPhase = phase;
 
-	delayStretch<Mode> (w, b, v, n);
-	if constexpr (readsTaps (Mode))
+	delayStretch<Mode::row> (w, b, v, n);
+	if constexpr (row.oscillator)
+	{
+		sinesOfPhases (v.gain, v.gain, n);
 		for (int32_t i = 0; i < n; ++i)
-			mixStep<Mode> (b, FilteredSample{mixesLowAfterTaps (Mode) ? v.low[i] : 0.f, 0.f, 0.f},
-			               0.f, static_cast<float> (inL[i]), static_cast<float> (inR[i]),
-			               midSignal (inL[i], inR[i]), v.tap1[i], v.tap2[i], v.A[i], v.B[i]);
+			v.gain[i] = oscillatorGain (v.gain[i], b.lfoDepth);
+	}
+	if constexpr (mixesAfterLoop (row))
+	{
+		int32_t i = 0;
+		for (; i + 4 <= n; i += 4)
+			mixAfterLoop<Mode, FloatLanes> (b, inL, inR, v, i);
+		for (; i < n; ++i)
+			mixAfterLoop<Mode, float> (b, inL, inR, v, i);
+	}
 
-	meters.addStretch (inL, inR, v.A, v.B, n);
-	outputStretch (b.checkMono, v.A, v.B, outL, outR, n);
+	meters.addStretch (inL, inR, v.A, v.B, n, b.checkMono, outL, outR);
 }
 
-// The sample loop of one block in mode Mode (kNoMode: A and B stay 0).
-template <int Mode, typename Sample>
+// The sample loop of one block of Mode.
+template <typename Mode, typename Sample>
 void runSamples (SpatialState& s, double& antiDenormal, const BlockSetup& b,
                  MeterAccumulator<Sample>& meters, Sample** inputs, Sample** outputs,
                  int32_t numChannels, int32_t numSamples)
@@ -453,24 +363,36 @@ void runSamples (SpatialState& s, double& antiDenormal, const BlockSetup& b,
 	Working w (s);
 	MeterAccumulator<Sample> peaks = meters; // a local copy: the output stores cannot touch it
 	SampleOffset offset = sampleOffset (antiDenormal);
-	float gain[kStretch];
 	for (int32_t start = 0; start < numSamples; start += kStretch)
 	{
 		const int32_t n = numSamples - start < kStretch ? numSamples - start : kStretch;
-		if constexpr (usesOscillator (Mode))
-			oscillatorStretch (w.lfoPhase, b, n, gain);
-		runStretch<Mode> (w, offset, b, gain, inL + start, inR + start, outL + start, outR + start,
-		                  n, peaks);
+		runStretch<Mode> (w, offset, b, inL + start, inR + start, outL + start, outR + start, n,
+		                  peaks);
 	}
 	w.storeTo (s);
 	meters = peaks;
 	antiDenormal = offset.value;
 }
 
+// Calls run (Mode{}) for the mode of the given index in ModeTable, or with
+// NoMode outside it.
+template <typename Run, size_t... Index>
+void withMode (int mode, Run&& run, std::index_sequence<Index...>)
+{
+	const bool found = ((mode == static_cast<int> (Index) &&
+	                     (run (std::tuple_element_t<Index, ModeTable>{}), true)) ||
+	                    ...);
+	if (!found)
+		run (NoMode{});
+}
+
+} // namespace
+
+//------------------------------------------------------------------------
 template <typename Sample>
-void processBlock (SpatialState& state, double& antiDenormal, const SpatialParams& params,
-                   float meterValues[4], Sample** inputs, Sample** outputs, int32_t numChannels,
-                   int32_t numSamples)
+void processSpatialBlock (SpatialState& state, double& antiDenormal, const SpatialParams& params,
+                          float meterValues[4], Sample** inputs, Sample** outputs,
+                          int32_t numChannels, int32_t numSamples)
 {
 	state.lpCoeffs = crossoverCoeffs (params.freq, params.rateScale);
 	state.apCoeff = allpassCoeff (params.widen, params.rateScale);
@@ -479,72 +401,23 @@ void processBlock (SpatialState& state, double& antiDenormal, const SpatialParam
 	if (numSamples > 0)
 	{
 		const BlockSetup b = makeBlockSetup (params);
-		auto run = [&] (auto mode)
-		{
-			runSamples<decltype (mode)::value> (state, antiDenormal, b, meters, inputs, outputs,
-			                                    numChannels, numSamples);
-		};
-		switch (b.mode)
-		{
-			case 0:
-				run (std::integral_constant<int, 0>{});
-				break;
-			case 1:
-				run (std::integral_constant<int, 1>{});
-				break;
-			case 2:
-				run (std::integral_constant<int, 2>{});
-				break;
-			case 3:
-				run (std::integral_constant<int, 3>{});
-				break;
-			case 4:
-				run (std::integral_constant<int, 4>{});
-				break;
-			case 5:
-				run (std::integral_constant<int, 5>{});
-				break;
-			case 6:
-				run (std::integral_constant<int, 6>{});
-				break;
-			case 7:
-				run (std::integral_constant<int, 7>{});
-				break;
-			case 8:
-				run (std::integral_constant<int, 8>{});
-				break;
-			case 9:
-				run (std::integral_constant<int, 9>{});
-				break;
-			case 10:
-				run (std::integral_constant<int, 10>{});
-				break;
-			default:
-				run (std::integral_constant<int, kNoMode>{});
-				break;
-		}
+		withMode (
+		    b.mode,
+		    [&] (auto mode)
+		    {
+			    runSamples<decltype (mode)> (state, antiDenormal, b, meters, inputs, outputs,
+			                                 numChannels, numSamples);
+		    },
+		    std::make_index_sequence<std::tuple_size<ModeTable>::value>{});
 	}
 	meters.finish (meterValues);
+	state.outputsFinite = meters.outputsFinite ();
 }
 
-} // namespace
-
-//------------------------------------------------------------------------
-void processSpatialBlock (SpatialState& state, double& antiDenormal, const SpatialParams& params,
-                          float meterValues[4], float** inputs, float** outputs,
-                          int32_t numChannels, int32_t numSamples)
-{
-	processBlock (state, antiDenormal, params, meterValues, inputs, outputs, numChannels,
-	              numSamples);
-}
-
-void processSpatialBlock (SpatialState& state, double& antiDenormal, const SpatialParams& params,
-                          float meterValues[4], double** inputs, double** outputs,
-                          int32_t numChannels, int32_t numSamples)
-{
-	processBlock (state, antiDenormal, params, meterValues, inputs, outputs, numChannels,
-	              numSamples);
-}
+template void processSpatialBlock<float> (SpatialState&, double&, const SpatialParams&, float[4],
+                                          float**, float**, int32_t, int32_t);
+template void processSpatialBlock<double> (SpatialState&, double&, const SpatialParams&, float[4],
+                                           double**, double**, int32_t, int32_t);
 
 } // namespace Vst
 } // namespace Steinberg

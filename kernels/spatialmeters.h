@@ -1,8 +1,9 @@
 // The spatial kernels' meters: block peaks of the input and output sum and
-// difference, the sign of the latest differences, and the four meter values.
+// difference, the sign of the latest differences, and the four meter values;
+// the output stage runs in the same pass over a stretch.
 #pragma once
 
-#include "kernels/spatialfilterpair.h"
+#include "kernels/spatiallanes.h"
 
 #include <cmath>
 #include <cstdint>
@@ -32,35 +33,6 @@ inline float inputDifference (float l, float r)
 inline float inputDifference (double l, double r)
 {
 	return static_cast<float> (l - r);
-}
-
-// Four samples' sums and differences as inputSum and inputDifference form them.
-inline void sumsAndDifferences (const float* l, const float* r, FloatLanes& sum,
-                                FloatLanes& difference)
-{
-	const FloatLanes a = (FloatLanes)_mm_loadu_ps (l);
-	const FloatLanes b = (FloatLanes)_mm_loadu_ps (r);
-	sum = a + b;
-	difference = a - b;
-}
-inline void sumsAndDifferences (const double* l, const double* r, FloatLanes& sum,
-                                FloatLanes& difference)
-{
-	const __m128d l0 = _mm_loadu_pd (l);
-	const __m128d l1 = _mm_loadu_pd (l + 2);
-	const __m128d r0 = _mm_loadu_pd (r);
-	const __m128d r1 = _mm_loadu_pd (r + 2);
-	sum = (FloatLanes)_mm_movelh_ps (_mm_cvtpd_ps (_mm_add_pd (l0, r0)),
-	                                 _mm_cvtpd_ps (_mm_add_pd (l1, r1)));
-	difference = (FloatLanes)_mm_movelh_ps (_mm_cvtpd_ps (_mm_sub_pd (l0, r0)),
-	                                        _mm_cvtpd_ps (_mm_sub_pd (l1, r1)));
-}
-
-// Lane by lane what `if (fabs (x) > peak) peak = fabs (x)` does, NaN ignored
-// alike: maxps gives its second operand unless the first is greater.
-inline FloatLanes peakLanes (FloatLanes peak, FloatLanes x)
-{
-	return (FloatLanes)_mm_max_ps ((__m128)magnitude (x), (__m128)peak);
 }
 
 template <typename Peak>
@@ -97,13 +69,19 @@ struct MeterAccumulator
 	Peak outDiffPeak{0};
 	bool inDiffNegative{false};
 	bool outDiffNegative{false};
-	FloatLanes lanes[4]{}; // in the order of the peaks above
+	bool outNaN{false};     // an output sum or difference was NaN
+	FloatLanes lanes[4]{};  // in the order of the peaks above
+	IntLanes outNaNLanes{}; // outNaN for the samples the lanes take
 
 	// Inputs l and r and results A and B of n samples (n at least 1); the signs
-	// come from the last sample.
+	// come from the last sample. In the same pass, the output stage: A and B, or
+	// both their mean under Check Mono, to outL and outR, after the inputs of
+	// the same samples are read (the buffers may be the same).
 	template <typename Sample>
-	void addStretch (const Sample* l, const Sample* r, const float* A, const float* B, int32_t n)
+	void addStretch (const Sample* l, const Sample* r, const float* A, const float* B, int32_t n,
+	                 bool checkMono, Sample* outL, Sample* outR)
 	{
+		const bool inNegative = !(inputDifference (l[n - 1], r[n - 1]) >= 0.f);
 		int32_t i = 0;
 		for (; i + 4 <= n; i += 4)
 		{
@@ -111,18 +89,39 @@ struct MeterAccumulator
 			sumsAndDifferences (l + i, r + i, sum, difference);
 			lanes[0] = peakLanes (lanes[0], sum);
 			lanes[1] = peakLanes (lanes[1], difference);
-			sumsAndDifferences (A + i, B + i, sum, difference);
+			const FloatLanes a = loadLanes (A + i);
+			const FloatLanes b = loadLanes (B + i);
+			sum = a + b;
+			difference = a - b;
 			lanes[2] = peakLanes (lanes[2], sum);
 			lanes[3] = peakLanes (lanes[3], difference);
+			outNaNLanes |= unorderedLanes (sum, difference);
+			if (checkMono)
+			{
+				const FloatLanes mono = a * 0.5f + b * 0.5f;
+				storeLanes (outL + i, mono);
+				storeLanes (outR + i, mono);
+			}
+			else
+			{
+				storeLanes (outL + i, a);
+				storeLanes (outR + i, b);
+			}
 		}
 		for (; i < n; ++i)
 		{
 			notePeak (inSumPeak, inputSum (l[i], r[i]));
 			notePeak (inDiffPeak, inputDifference (l[i], r[i]));
-			notePeak (outSumPeak, A[i] + B[i]);
-			notePeak (outDiffPeak, A[i] - B[i]);
+			const float sum = A[i] + B[i];
+			const float difference = A[i] - B[i];
+			notePeak (outSumPeak, sum);
+			notePeak (outDiffPeak, difference);
+			outNaN |= std::isnan (sum) || std::isnan (difference);
+			const float mono = A[i] * 0.5f + B[i] * 0.5f;
+			outL[i] = static_cast<Sample> (checkMono ? mono : A[i]);
+			outR[i] = static_cast<Sample> (checkMono ? mono : B[i]);
 		}
-		inDiffNegative = !(inputDifference (l[n - 1], r[n - 1]) >= 0.f);
+		inDiffNegative = inNegative;
 		outDiffNegative = !(A[n - 1] - B[n - 1] >= 0.f);
 	}
 
@@ -145,23 +144,31 @@ struct MeterAccumulator
 		return f;
 	}
 
+	// Whether every output sample was finite. A NaN output makes its sum and
+	// difference NaN, which the peaks pass over; an infinite one makes one of
+	// them NaN or infinite, which the peaks keep. (A sum that overflows counts
+	// too, as it did already through the output level.)
+	bool outputsFinite () const
+	{
+		const MeterAccumulator f = folded ();
+		const bool lanesNaN = laneMask (outNaNLanes) != 0;
+		return !outNaN && !lanesNaN && std::isfinite (f.outSumPeak) &&
+		       std::isfinite (f.outDiffPeak);
+	}
+
 	void finish (float meterValues[4]) const
 	{
 		const MeterAccumulator f = folded ();
-		const Peak inSumPeak = f.inSumPeak;
-		const Peak inDiffPeak = f.inDiffPeak;
-		const Peak outSumPeak = f.outSumPeak;
-		const Peak outDiffPeak = f.outDiffPeak;
-		meterValues[0] = level (inSumPeak);
+		meterValues[0] = level (f.inSumPeak);
 
-		const Peak s = (inDiffNegative ? Peak (-1) : Peak (1)) * inDiffPeak;
-		const float magnitude = static_cast<float> (std::fabs (s));
-		const float dB = magnitude > kLevelFloor ? 20.f * std::log10 (magnitude) : -80.f;
+		const Peak s = (inDiffNegative ? Peak (-1) : Peak (1)) * f.inDiffPeak;
+		const float side = static_cast<float> (std::fabs (s));
+		const float dB = side > kLevelFloor ? 20.f * std::log10 (side) : -80.f;
 		meterValues[1] = s >= 0 ? 0.5f + (dB + 80.f) * 0.00625f : 0.5f - (dB + 80.f) * 0.00625f;
 
-		meterValues[2] = level (outSumPeak);
+		meterValues[2] = level (f.outSumPeak);
 
-		const Peak t = (outDiffNegative ? Peak (-2) : Peak (2)) * outDiffPeak;
+		const Peak t = (outDiffNegative ? Peak (-2) : Peak (2)) * f.outDiffPeak;
 		meterValues[3] = std::fabs (t) > kLevelFloor ? outputBalance (t) : 0.5f;
 	}
 };

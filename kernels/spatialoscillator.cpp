@@ -12,13 +12,20 @@
 // library.
 //
 // Whether the library in this process computes the sine that way is not taken
-// on trust: the lanes are used only if they give the library's bits on a set of
-// probe phases when the module loads, among them phases where that evaluation
-// is a float step away from the correctly rounded sine.
+// on trust: when the module loads, the lanes are compared with the library on
+// 65,547 probe phases, among them phases where that evaluation is a float step
+// away from the correctly rounded sine, and are used only if every one gives
+// the library's bits. That is a guard on the sampled phases, not a proof for
+// the others; the proof that every phase the oscillator reaches (all of
+// [0, 2 pi)) gives the library's bits is the exhaustive kernel test, and it
+// holds for the library of the machine that runs the test suite.
+//
+// Without lanes (VASTOR_SIMD off, or a target without SSE2) every phase goes
+// to the library.
 
 #include "kernels/spatialoscillator.h"
-
-#include <immintrin.h>
+#include "kernels/spatiallanes.h"
+#include "kernels/spatialsinelanes.h"
 
 #include <cmath>
 #include <cstring>
@@ -29,6 +36,8 @@ namespace Vst
 {
 namespace
 {
+
+#if VASTOR_SSE_LANES
 
 // 2/pi scaled by 2^24, so that truncating phase * kHalfPiInverse to an integer
 // keeps 24 fraction bits of the quadrant number; and pi/2.
@@ -99,7 +108,7 @@ VASTOR_LANES inline void sineGroup (__m128 y, float* out)
 	_mm_storeu_ps (out, _mm_blendv_ps (polynomial, y, _mm_castsi128_ps (tiny)));
 }
 
-VASTOR_LANES void sineLanes (const float* phase, float* out, int32_t n)
+VASTOR_LANES void sineLanesAvx (const float* phase, float* out, int32_t n)
 {
 	int32_t i = 0;
 	for (; i + 4 <= n; i += 4)
@@ -108,26 +117,22 @@ VASTOR_LANES void sineLanes (const float* phase, float* out, int32_t n)
 		out[i] = std::sin (phase[i]);
 }
 
-// oscillatorSines in groups of four: the additions of a group, one after the
-// other, then the group's sines, in one loop, so that the processor works on
-// the sines of one group while the additions of the next are on their way.
-VASTOR_LANES float phaseSineLanes (float phase, float increment, int32_t n, float sines[])
+#undef VASTOR_LANES
+
+bool processorHasLanes ()
 {
-	int32_t i = 0;
-	for (; i + 4 <= n; i += 4)
-	{
-		const float p0 = phase = oscillatorAdvance (phase, increment);
-		const float p1 = phase = oscillatorAdvance (phase, increment);
-		const float p2 = phase = oscillatorAdvance (phase, increment);
-		const float p3 = phase = oscillatorAdvance (phase, increment);
-		sineGroup (_mm_setr_ps (p0, p1, p2, p3), sines + i);
-	}
-	for (; i < n; ++i)
-		sines[i] = std::sin (phase = oscillatorAdvance (phase, increment));
-	return phase;
+	__builtin_cpu_init ();
+	return __builtin_cpu_supports ("fma") && __builtin_cpu_supports ("avx2");
 }
 
-#undef VASTOR_LANES
+#else
+
+bool processorHasLanes ()
+{
+	return false;
+}
+
+#endif
 
 // Phases where the evaluation above differs from the correctly rounded sine by
 // a float step, in both polynomials and several quadrants; a library that
@@ -174,19 +179,18 @@ float librarySine (float x)
 {
 	// Keeps the compiler from evaluating the sine of a known probe phase itself,
 	// correctly rounded, in place of the library.
-	asm("" : "+x"(x));
-	return std::sin (x);
+	volatile float opaque = x;
+	return std::sin (static_cast<float> (opaque));
 }
 
-const bool gSineLanes = sineLanesMatch (librarySine);
-
 } // namespace
+
+const bool gSineLanesInUse = sineLanesMatch (librarySine);
 
 //------------------------------------------------------------------------
 bool sineLanesMatch (float (*librarySine) (float))
 {
-	__builtin_cpu_init ();
-	if (!__builtin_cpu_supports ("fma") || !__builtin_cpu_supports ("avx2"))
+	if (!processorHasLanes ())
 		return false;
 	if (!lanesMatchOn (kTellingPhases, sizeof (kTellingPhases) / sizeof (float), librarySine))
 		return false;
@@ -201,27 +205,28 @@ bool sineLanesMatch (float (*librarySine) (float))
 	return true;
 }
 
-float oscillatorSines (float phase, float increment, int32_t n, float sines[])
+void sinesOfPhases (const float* phase, float* sines, int32_t n)
 {
-	if (gSineLanes)
-		return phaseSineLanes (phase, increment, n, sines);
-	for (int32_t i = 0; i < n; ++i)
-		sines[i] = std::sin (phase = oscillatorAdvance (phase, increment));
-	return phase;
-}
-
-bool sineLanesInUse ()
-{
-	return gSineLanes;
-}
-
-void sineOfPhases (const float* phase, float* out, int32_t n)
-{
-	if (gSineLanes)
+#if VASTOR_SSE_LANES
+	if (gSineLanesInUse)
 	{
-		sineLanes (phase, out, n);
+		sineLanesAvx (phase, sines, n);
 		return;
 	}
+#endif
+	for (int32_t i = 0; i < n; ++i)
+		sines[i] = std::sin (phase[i]);
+}
+
+void sineLanes (const float* phase, float* out, int32_t n)
+{
+#if VASTOR_SSE_LANES
+	if (processorHasLanes ())
+	{
+		sineLanesAvx (phase, out, n);
+		return;
+	}
+#endif
 	for (int32_t i = 0; i < n; ++i)
 		out[i] = std::sin (phase[i]);
 }

@@ -25,7 +25,7 @@ bool isFinite (const SectionState& s)
 //------------------------------------------------------------------------
 bool spatialBlockStayedFinite (const SpatialState& state, const float meterValues[4])
 {
-	return isFinite (state.lpStateA) && isFinite (state.lpStateB) &&
+	return state.outputsFinite && isFinite (state.lpStateA) && isFinite (state.lpStateB) &&
 	       std::isfinite (state.apState.x1) && std::isfinite (state.apState.y1) &&
 	       std::isfinite (state.lfoPhase) && std::isfinite (meterValues[0]) &&
 	       std::isfinite (meterValues[1]) && std::isfinite (meterValues[2]) &&

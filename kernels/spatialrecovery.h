@@ -11,10 +11,12 @@ namespace Steinberg
 namespace Vst
 {
 
-// True when the block left the filter, allpass and oscillator state and its own
-// meter values finite. A non-finite sample that reached a filter stays in that
-// filter's output history; one that reached a peak (an infinity in or out) shows
-// in the meter values. Cheap enough for every block: it reads fifteen floats.
+// True when the block wrote only finite output samples and left the filter,
+// allpass and oscillator state and its own meter values finite. A non-finite
+// sample that reached a filter stays in that filter's output history, also
+// when it has not reached an output yet; one that reached a peak (an infinity
+// in) shows in the meter values. The kernel notes its outputs as it meters
+// them, so this reads only a flag and fifteen floats.
 bool spatialBlockStayedFinite (const SpatialState& state, const float meterValues[4]);
 
 // Puts the state back to its construction values: filter, allpass and oscillator

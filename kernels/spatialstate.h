@@ -52,6 +52,9 @@ struct SpatialState
 	uint16_t tapCounter{0};
 	AllpassState apState;
 	float apCoeff{0.f};
+	// Whether every output sample of the last block was finite: false when
+	// the sum or difference of a sample's two outputs was not.
+	bool outputsFinite{true};
 };
 
 // The normalized parameter values and rate ratios a block is processed with.

@@ -3,6 +3,7 @@
 # the SDK's validator on the Release build, then the same suite again in a
 # build of our code with AddressSanitizer and UndefinedBehaviorSanitizer, then
 # each fuzzer for a bounded number of inputs. Tests that need X run on Xvfb.
+# Between them the kernel tests run once more, built without vector instructions.
 #   --quick   only the Release build's tests
 set -euo pipefail
 
@@ -30,6 +31,14 @@ run_suite "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX
 if [ "$quick" -eq 1 ]; then
 	exit 0
 fi
+
+# The kernels without vector instructions must give the same bits: only their
+# tests, in a folder of their own.
+echo "== Kernel tests without vector instructions (VASTOR_SIMD=OFF)"
+cmake -S "$root" -B "$root/build-nosimd" -G Ninja -DVASTOR_SDK_DIR="$sdk" -DCMAKE_BUILD_TYPE=Release \
+	-DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ -DVASTOR_SIMD=OFF -DVASTOR_BUILD_BENCH=OFF >/dev/null
+cmake --build "$root/build-nosimd" --target vastor_kernels_tests
+ctest --test-dir "$root/build-nosimd" -R '^kernels$' --output-on-failure --timeout 600
 
 # Our code instrumented (gcc, whose shared ASan runtime lets the SDK's tools load
 # the instrumented bundle); every sanitizer report fails its test.

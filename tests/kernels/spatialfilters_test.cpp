@@ -4,6 +4,7 @@
 #include "kernels/spatialdelay.h"
 #include "kernels/spatialfilterpair.h"
 #include "kernels/spatialfilters.h"
+#include "tests/kernels/kernelsteps.h"
 
 #include <gtest/gtest.h>
 

@@ -174,9 +174,10 @@ std::vector<HostileCase> hostileCases ()
 }
 
 INSTANTIATE_TEST_SUITE_P (AllModes, HostileInput, testing::ValuesIn (hostileCases ()),
-                          [] (const testing::TestParamInfo<HostileCase>& info) {
-	                          return "Mode" + std::to_string (info.param.mode) +
-	                                 (info.param.wide ? "_64bit" : "_32bit");
+                          [] (const testing::TestParamInfo<HostileCase>& caseInfo)
+                          {
+	                          return "Mode" + std::to_string (caseInfo.param.mode) +
+	                                 (caseInfo.param.wide ? "_64bit" : "_32bit");
                           });
 
 } // namespace

@@ -149,7 +149,7 @@ std::vector<ModeCase> allModeCases ()
 	std::vector<ModeCase> cases;
 	for (int mode = 0; mode <= 10; ++mode)
 		for (bool wide : {false, true})
-			for (float rate : {44100.f, 48000.f, 96000.f})
+			for (float rate : {44100.f, 48000.f, 96000.f, 8000.f, 100.f, 1.f})
 				cases.push_back ({mode, wide, rate});
 	return cases;
 }
@@ -362,24 +362,39 @@ TEST (CheckMono, AtExactlyHalfBothOutputsAreTheMeanOfAAndB)
 
 //------------------------------------------------------------------------
 // Buffers: in place, one channel, no samples.
+// In place, and crosswise: the left output over the right input and the right
+// output over the left input.
 template <typename Sample>
 void expectInPlaceEqualsSeparate (int mode)
 {
-	KernelRun separate, inPlace;
+	KernelRun separate, inPlace, crosswise;
 	separate.params = inPlace.params = paramsAt (48000.f, modeValue (mode));
 	separate.params.color = inPlace.params.color = 0.f;
+	crosswise.params = separate.params;
 	for (uint32_t block = 0; block < 3; ++block)
 	{
-		const std::vector<Sample> l = as<Sample> (noise (600, 20 + block)),
-		                          r = as<Sample> (noise (600, 40 + block));
+		const std::vector<Sample> l = as<Sample> (noise (603, 20 + block)),
+		                          r = as<Sample> (noise (603, 40 + block));
 		std::vector<Sample> outL, outR;
 		separate.stereo (l, r, outL, outR);
 		std::vector<Sample> bufL (l), bufR (r);
 		inPlace.inPlace (bufL, bufR);
 		ASSERT_EQ (bufL, outL) << "mode " << mode;
 		ASSERT_EQ (bufR, outR) << "mode " << mode;
+
+		std::vector<Sample> crossL (l), crossR (r);
+		Sample* ins[2] = {crossL.data (), crossR.data ()};
+		Sample* outs[2] = {crossR.data (), crossL.data ()};
+		Steinberg::Vst::processSpatialBlock (*crosswise.state, crosswise.antiDenormal,
+		                                     crosswise.params, crosswise.meters, ins, outs, 2,
+		                                     static_cast<int32_t> (l.size ()));
+		ASSERT_EQ (crossR, outL) << "mode " << mode;
+		ASSERT_EQ (crossL, outR) << "mode " << mode;
 		for (int k = 0; k < 4; ++k)
+		{
 			ASSERT_EQ (inPlace.meters[k], separate.meters[k]);
+			ASSERT_EQ (crosswise.meters[k], separate.meters[k]);
+		}
 	}
 }
 

@@ -93,10 +93,11 @@ TEST_P (MeterValues, MatchTheHandWorkedValues)
 INSTANTIATE_TEST_SUITE_P (Cases, MeterValues,
                           testing::Combine (testing::Range (size_t (0), meterCases ().size ()),
                                             testing::Bool ()),
-                          [] (const testing::TestParamInfo<std::tuple<size_t, bool>>& info)
+                          [] (const testing::TestParamInfo<std::tuple<size_t, bool>>& caseInfo)
                           {
-	                          return std::string (meterCases ()[std::get<0> (info.param)].name) +
-	                                 (std::get<1> (info.param) ? "_64bit" : "_32bit");
+	                          return std::string (
+	                                     meterCases ()[std::get<0> (caseInfo.param)].name) +
+	                                 (std::get<1> (caseInfo.param) ? "_64bit" : "_32bit");
                           });
 
 TEST (OutputBalance, BothSampleSizesGiveTheExactValueWithinRounding)

@@ -235,12 +235,12 @@ std::vector<FormulaCase> formulaCases ()
 }
 
 INSTANTIATE_TEST_SUITE_P (AllModes, ModeFormula, testing::ValuesIn (formulaCases ()),
-                          [] (const testing::TestParamInfo<FormulaCase>& info)
+                          [] (const testing::TestParamInfo<FormulaCase>& caseInfo)
                           {
-	                          return "Mode" + std::to_string (info.param.mode) +
-	                                 (info.param.wide ? "_64bit_" : "_32bit_") +
+	                          return "Mode" + std::to_string (caseInfo.param.mode) +
+	                                 (caseInfo.param.wide ? "_64bit_" : "_32bit_") +
 	                                 std::to_string (
-	                                     static_cast<int> (info.param.setting.sampleRate));
+	                                     static_cast<int> (caseInfo.param.setting.sampleRate));
                           });
 
 //------------------------------------------------------------------------

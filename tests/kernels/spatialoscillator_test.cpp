@@ -2,7 +2,10 @@
 // and the C library's std::sin (float): every phase the oscillator can reach,
 // and hostile phases and increments.
 
+#include "kernels/spatiallanes.h"
 #include "kernels/spatialoscillator.h"
+#include "kernels/spatialsinelanes.h"
+#include "tests/kernels/kernelsteps.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +43,7 @@ float librarySine (float x)
 }
 
 // Runs the phases with bit patterns first, first + step, ... below `end`
-// through sineOfPhases in runs of `run`, and counts results whose bits differ
+// through sinesOfPhases in runs of `run`, and counts results whose bits differ
 // from the library's; the first few go to the test log.
 uint64_t mismatchesOver (uint64_t first, uint64_t end, uint64_t step, int32_t run = 4096)
 {
@@ -51,7 +54,7 @@ uint64_t mismatchesOver (uint64_t first, uint64_t end, uint64_t step, int32_t ru
 		int32_t n = 0;
 		for (; n < run && u < end; ++n, u += step)
 			phases[n] = floatOf (static_cast<uint32_t> (u));
-		sineOfPhases (phases.data (), sines.data (), n);
+		sinesOfPhases (phases.data (), sines.data (), n);
 		for (int32_t i = 0; i < n; ++i)
 		{
 			if (bitsOf (sines[i]) != bitsOf (librarySine (phases[i])) && ++mismatches <= 5)
@@ -62,17 +65,22 @@ uint64_t mismatchesOver (uint64_t first, uint64_t end, uint64_t step, int32_t ru
 	return mismatches;
 }
 
+// Whether this build has the four-lane sine and this processor can run it.
 bool processorHasLanes ()
 {
+#if VASTOR_SSE_LANES
 	__builtin_cpu_init ();
 	return __builtin_cpu_supports ("fma") && __builtin_cpu_supports ("avx2");
+#else
+	return false;
+#endif
 }
 
 TEST (SineOfPhases, TakesTheFourLaneRouteWhereTheProcessorHasIt)
 {
 	if (!processorHasLanes ())
-		GTEST_SKIP () << "no FMA and AVX2 here: every phase goes to the library";
-	EXPECT_TRUE (sineLanesInUse ());
+		GTEST_SKIP () << "no four-lane sine here: every phase goes to the library";
+	EXPECT_TRUE (gSineLanesInUse);
 }
 
 // The oscillator's phases lie in [0, 2 pi); every float there, both signs.
@@ -108,8 +116,8 @@ TEST (SineOfPhases, RunsOfAnyLengthInPlaceOrNot)
 			float out[16], inPlace[16];
 			std::memcpy (inPlace, mixed + start, sizeof (float) * n);
 			out[n] = inPlace[n] = 42.f;
-			sineOfPhases (mixed + start, out, n);
-			sineOfPhases (inPlace, inPlace, n);
+			sinesOfPhases (mixed + start, out, n);
+			sinesOfPhases (inPlace, inPlace, n);
 			for (int32_t i = 0; i < n; ++i)
 			{
 				const uint32_t expected = bitsOf (librarySine (mixed[start + i]));
@@ -175,7 +183,7 @@ TEST (OscillatorSines, MatchOneAdditionAtATimeAndTheLibrarysSine)
 TEST (SineOfPhases, ProbeRejectsALibraryThatRoundsDifferently)
 {
 	if (!processorHasLanes ())
-		GTEST_SKIP () << "no FMA and AVX2 here";
+		GTEST_SKIP () << "no four-lane sine here";
 	EXPECT_TRUE (sineLanesMatch (librarySine));
 	auto correctlyRounded = [] (float x) { return static_cast<float> (std::sin (double (x))); };
 	EXPECT_FALSE (sineLanesMatch (correctlyRounded));

@@ -96,6 +96,9 @@ void ReferenceKernel::block (const ReferenceParams& p, const std::vector<double>
 	angle = angle * (double)(p.freq * 5000.f + 100.f);
 	angle = angle * (double)p.rateScale;
 	angle = angle * (double)(1.f / 44100.f);
+	// The cutoff never goes past 0.47 of the sample rate.
+	if (angle > 2.0 * kPiValue * (double)0.47f)
+		angle = 2.0 * kPiValue * (double)0.47f;
 	const float omega = (float)angle;
 	const float sn = sinf (omega / 2.f);
 	const float cs = cosf (omega / 2.f);
@@ -106,7 +109,10 @@ void ReferenceKernel::block (const ReferenceParams& p, const std::vector<double>
 	lowpassCoeffs[4] = 0.f;
 	lowpassCoeffs[5] = 1.f / (cs + sn);
 
-	const float apArg = (p.widen * 0.0025f + 0.0005f) * p.rateScale;
+	float apArg = (p.widen * 0.0025f + 0.0005f) * p.rateScale;
+	// Nor does the allpass break.
+	if (apArg > 0.47f)
+		apArg = 0.47f;
 	const float apT = tanf ((float)(kPiValue * (double)apArg));
 	allpassK = (1.f - apT) / (1.f + apT);
 
@@ -152,6 +158,9 @@ void ReferenceKernel::block (const ReferenceParams& p, const std::vector<double>
 				double inc = (double)p.color * (double)0.0012566370f;
 				inc = inc + (double)0.00005f;
 				inc = inc * (double)p.rateScale;
+				// An increment of a turn or more is taken modulo a turn.
+				if (inc >= 2.0 * kPiValue)
+					inc = fmod (inc, 2.0 * kPiValue);
 				phase = phase + (float)inc;
 				if ((double)phase >= 2.0 * kPiValue)
 					phase = (float)((double)phase - 2.0 * kPiValue);

@@ -6,6 +6,7 @@
 #include "kernels/spatialdelay.h"
 #include "kernels/spatialkernel.h"
 #include "tests/kernels/kernelharness.h"
+#include "tests/kernels/kernelsteps.h"
 
 #include <gtest/gtest.h>
 
@@ -122,8 +123,8 @@ TEST_P (SingleTapStretch, LeavesWhatTheStepsLeave)
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, SingleTapStretch, testing::ValuesIn (kSingleTapCases),
-                          [] (const testing::TestParamInfo<SingleTapCase>& info)
-                          { return std::string (info.param.name); });
+                          [] (const testing::TestParamInfo<SingleTapCase>& caseInfo)
+                          { return std::string (caseInfo.param.name); });
 
 //------------------------------------------------------------------------
 struct AmbientCase
@@ -188,8 +189,8 @@ TEST_P (AmbientStretch, LeavesWhatTheStepsLeave)
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, AmbientStretch, testing::ValuesIn (kAmbientCases),
-                          [] (const testing::TestParamInfo<AmbientCase>& info)
-                          { return std::string (info.param.name); });
+                          [] (const testing::TestParamInfo<AmbientCase>& caseInfo)
+                          { return std::string (caseInfo.param.name); });
 
 //------------------------------------------------------------------------
 bool sameValue (float a, float b)
@@ -298,10 +299,10 @@ TEST_P (StretchLengths, KernelMatchesModelBitForBit)
 
 INSTANTIATE_TEST_SUITE_P (Cases, StretchLengths,
                           testing::Combine (testing::ValuesIn (kLengthCases), testing::Bool ()),
-                          [] (const testing::TestParamInfo<std::tuple<LengthCase, bool>>& info)
+                          [] (const testing::TestParamInfo<std::tuple<LengthCase, bool>>& caseInfo)
                           {
-	                          return std::string (std::get<0> (info.param).name) +
-	                                 (std::get<1> (info.param) ? "_64bit" : "_32bit");
+	                          return std::string (std::get<0> (caseInfo.param).name) +
+	                                 (std::get<1> (caseInfo.param) ? "_64bit" : "_32bit");
                           });
 
 //------------------------------------------------------------------------
@@ -353,11 +354,11 @@ INSTANTIATE_TEST_SUITE_P (
     Cases, MeterLanes,
     testing::Combine (testing::ValuesIn (kMeterLaneCases), testing::Values (2, 9),
                       testing::Bool ()),
-    [] (const testing::TestParamInfo<std::tuple<MeterLaneCase, int, bool>>& info)
+    [] (const testing::TestParamInfo<std::tuple<MeterLaneCase, int, bool>>& caseInfo)
     {
-	    return std::string (std::get<0> (info.param).name) + "_Mode" +
-	           std::to_string (std::get<1> (info.param)) +
-	           (std::get<2> (info.param) ? "_64bit" : "_32bit");
+	    return std::string (std::get<0> (caseInfo.param).name) + "_Mode" +
+	           std::to_string (std::get<1> (caseInfo.param)) +
+	           (std::get<2> (caseInfo.param) ? "_64bit" : "_32bit");
     });
 
 } // namespace
