@@ -2,7 +2,7 @@
 # library from the sources of a few folders.
 
 # Exact float arithmetic: no contraction into fused multiply-adds, no fast math.
-set(VASTOR_COMPILE_OPTIONS -Wall -Wextra -Wno-unused-parameter -ffp-contract=off -fno-fast-math)
+set(VASTOR_COMPILE_OPTIONS -Wall -Wextra -Wshadow -Wno-unused-parameter -ffp-contract=off -fno-fast-math)
 
 # VASTOR_SIMD: the kernels' lanes in SSE registers (and the oscillator's
 # four-lane sine where the processor has AVX2 and FMA). Off, the same lanes run

@@ -73,6 +73,10 @@ protected:
 	SpatialParams spatialParams () const;
 
 private:
+	// Both kernels: the block through the kernel state, then its meter values into meterOut.
+	template <typename Sample>
+	float* runSpatialKernel (float* meterOut, Sample** inputs, Sample** outputs, int32 numChannels,
+	                         int32 numSamples);
 	// process: the last point of each queue into its field.
 	void applyParameterChanges (IParameterChanges& changes);
 	void applyParameterValue (ParamID id, ParamValue value);

@@ -234,7 +234,8 @@ SpatialParams AGain::spatialParams () const
 }
 
 //------------------------------------------------------------------------
-float* AGain::processSpatial32 (float* meterOut, Sample32** inputs, Sample32** outputs,
+template <typename Sample>
+float* AGain::runSpatialKernel (float* meterOut, Sample** inputs, Sample** outputs,
                                 int32 numChannels, int32 numSamples)
 {
 	processSpatialBlock (kernel, antiDenormal, spatialParams (), meterValues, inputs, outputs,
@@ -244,13 +245,17 @@ float* AGain::processSpatial32 (float* meterOut, Sample32** inputs, Sample32** o
 }
 
 //------------------------------------------------------------------------
+float* AGain::processSpatial32 (float* meterOut, Sample32** inputs, Sample32** outputs,
+                                int32 numChannels, int32 numSamples)
+{
+	return runSpatialKernel (meterOut, inputs, outputs, numChannels, numSamples);
+}
+
+//------------------------------------------------------------------------
 float* AGain::processSpatial64 (float* meterOut, Sample64** inputs, Sample64** outputs,
                                 int32 numChannels, int32 numSamples)
 {
-	processSpatialBlock (kernel, antiDenormal, spatialParams (), meterValues, inputs, outputs,
-	                     numChannels, numSamples);
-	std::memcpy (meterOut, meterValues, sizeof (meterValues));
-	return meterOut;
+	return runSpatialKernel (meterOut, inputs, outputs, numChannels, numSamples);
 }
 
 } // namespace Vst
