@@ -255,8 +255,8 @@ TEST (RtGuard, ProcessOnMonoBusesFlushesAndRestoredOddValuesAllocatesAndLocksNot
 	TestBlock<float> poisoned (128, 1);
 	poisoned.fillInputs (0.25f);
 	poisoned.inputs[0][5] = nan;
-	// Mode 1.5 and -0.3 select no mode; NaNs in a state are not taken; huge lengths reach
-	// every delay step.
+	// Values past either end are held there (mode 1.5 runs the last mode, -0.3 the first,
+	// 1e9 gives the longest delays); NaNs in a state are not taken.
 	const std::vector<std::vector<uint8_t>> states = {
 	    stateWith (0.5f, 0.5f, 1.5f), stateWith (0.5f, 0.5f, -0.3f), stateWith (nan, nan, nan),
 	    stateWith (1e9f, 1e9f, 0.5f), stateWith (1e9f, 1e9f, 0.9f),  stateWith (-1e9f, 3e38f, 0.f)};
