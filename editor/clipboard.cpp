@@ -470,8 +470,14 @@ void TextClipboard::setText (const char* text, Linux::IRunLoop* runLoop)
 //------------------------------------------------------------------------
 void TextClipboard::serveWith (Linux::IRunLoop* runLoop)
 {
-	if (impl->runLoop)
+	if (!runLoop)
+		impl->detach ();
+	else if (impl->hasText)
+	{
 		impl->attach (runLoop);
+		// Events xcb has already read leave the descriptor quiet: hand them on now.
+		impl->dispatchEvents ();
+	}
 }
 
 //------------------------------------------------------------------------

@@ -27,8 +27,10 @@ public:
 	// programs' requests as long as it owns it; runLoop (may be null) serves the connection.
 	void setText (const char* text, Linux::IRunLoop* runLoop);
 
-	// A clipboard that a run loop serves is served by runLoop from now on (a window with a
-	// run loop of its own has opened); null changes nothing.
+	// While this clipboard's text is the clipboard's content, runLoop serves the connection
+	// from now on (a window has opened or closed), and requests that came meanwhile are
+	// answered. Null takes the connection off every run loop: requests then wait for the
+	// next call with a run loop, or the next setText or getText.
 	void serveWith (Linux::IRunLoop* runLoop);
 
 	// The clipboard's text up to its first zero byte. False when the clipboard holds no text,

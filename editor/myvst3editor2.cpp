@@ -62,13 +62,14 @@ bool PLUGIN_API myVST3Editor2::open (void* parent, const VSTGUI::PlatformType& t
 	statusLabel = nullptr;
 	// From here on this window's run loop serves VSTGUI (see x11runloop.h) and the clipboard.
 	openX11Window (this, plugFrame);
-	TextClipboard::shared ().serveWith (FUnknownPtr<Linux::IRunLoop> (plugFrame));
+	TextClipboard::shared ().serveWith (servingHostRunLoop ());
 	if (!VST3Editor::open (parent, type))
 	{
 		// The base has released the frame it made but still points to it; a later close
 		// (removed) would use the freed frame.
 		frame = nullptr;
 		closeX11Window (this);
+		TextClipboard::shared ().serveWith (servingHostRunLoop ());
 		return false;
 	}
 	setUpFrame ();
@@ -90,6 +91,8 @@ void PLUGIN_API myVST3Editor2::close ()
 		destroyX11Window (window);
 	statusLabel = nullptr;
 	closeX11Window (this);
+	// After the last window nothing of ours stays in a host's run loop (see serveWith).
+	TextClipboard::shared ().serveWith (servingHostRunLoop ());
 }
 
 //------------------------------------------------------------------------

@@ -190,7 +190,7 @@ bool kept = false;
 void serveLastOpenWindow ()
 {
 	if (bridge)
-		bridge->serve (openWindows.empty () ? nullptr : openWindows.back ().runLoop.get ());
+		bridge->serve (servingHostRunLoop ());
 }
 
 // cairo's device for the connection (one per connection), with a reference; null when
@@ -239,6 +239,12 @@ void closeX11Window (const void* window)
 		return;
 	openWindows.erase (it);
 	serveLastOpenWindow ();
+}
+
+//------------------------------------------------------------------------
+Linux::IRunLoop* servingHostRunLoop ()
+{
+	return openWindows.empty () ? nullptr : openWindows.back ().runLoop.get ();
 }
 
 //------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "pluginterfaces/base/funknown.h"
+#include "pluginterfaces/gui/iplugview.h"
 
 namespace Steinberg
 {
@@ -19,6 +20,10 @@ void openX11Window (const void* window, FUnknown* plugFrame);
 // opened last of those still open; after the last one nothing stays registered with any
 // host run loop. Windows that are not open are passed over.
 void closeX11Window (const void* window);
+
+// The host run loop that serves the windows now: that of the window opened last of those
+// still open; null while none is open.
+Linux::IRunLoop* servingHostRunLoop ();
 
 // Gives the kept connection back: VSTGUI's run loop finishes cairo's device for the
 // connection and closes it, at once when no frame is open, else when the last one closes.

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 
 namespace Vastor
@@ -54,6 +55,9 @@ TEST (LocalClipboard, GivesBackTheLastText)
 	auto loop = owned (new ManualRunLoop);
 	clipboard.setText ("first", loop);
 	clipboard.setText (kText, loop);
+	// Windows closing and opening leave the store alone.
+	clipboard.serveWith (nullptr);
+	clipboard.serveWith (loop);
 	std::string text;
 	ASSERT_TRUE (clipboard.getText (text, 10000));
 	EXPECT_EQ (text, kText);
@@ -121,6 +125,63 @@ TEST_F (X11Clipboard, CopyRegistersTheConnectionWithTheRunLoopOnce)
 
 	clipboard.shutdown ();
 	EXPECT_TRUE (loop->handlers.empty ()) << "shutting down leaves the run loop";
+}
+
+TEST_F (X11Clipboard, ServingFollowsTheGivenRunLoopAndStopsWithoutOne)
+{
+	auto other = owned (new ManualRunLoop);
+	clipboard.setText (kText, loop);
+	struct Step
+	{
+		ManualRunLoop* given;
+		std::size_t inLoop;
+		std::size_t inOther;
+	};
+	const Step steps[] = {
+	    {other, 0, 1}, {nullptr, 0, 0}, {nullptr, 0, 0},
+	    {loop, 1, 0},  {loop, 1, 0},    {nullptr, 0, 0},
+	};
+	for (std::size_t i = 0; i < std::size (steps); ++i)
+	{
+		SCOPED_TRACE (::testing::Message () << "step " << i);
+		clipboard.serveWith (steps[i].given);
+		EXPECT_EQ (loop->handlers.size (), steps[i].inLoop);
+		EXPECT_EQ (other->handlers.size (), steps[i].inOther);
+	}
+	EXPECT_TRUE (clipboard.ownsClipboard ()) << "the text stays on the clipboard unserved";
+}
+
+TEST_F (X11Clipboard, NothingToServeTakesNoRunLoop)
+{
+	clipboard.serveWith (loop);
+	EXPECT_EQ (loop->registrations, 0) << "never copied";
+
+	clipboard.setText (kText, nullptr);
+	auto xclip = offerWithXclip ("another program's text", probe.owner ());
+	std::string text;
+	ASSERT_TRUE (clipboard.getText (text, 10000));
+	ASSERT_FALSE (clipboard.ownsClipboard ());
+	clipboard.serveWith (loop);
+	EXPECT_EQ (loop->registrations, 0) << "the copy was replaced by another program's";
+}
+
+// Another program asks while no run loop serves the clipboard: the next run loop answers.
+TEST_F (X11Clipboard, ARequestMadeWhileUnservedIsAnsweredOnceARunLoopServes)
+{
+	clipboard.setText (kText, loop);
+	clipboard.serveWith (nullptr);
+	int turns = 0;
+	ProgramResult result = runProgram ({"xclip", "-o", "-selection", "clipboard"}, "",
+	                                   [&] ()
+	                                   {
+		                                   // xclip has asked by now.
+		                                   if (++turns == 10)
+			                                   clipboard.serveWith (loop);
+		                                   loop->runFor (20);
+	                                   });
+	EXPECT_GE (turns, 10);
+	EXPECT_EQ (result.exitCode, 0);
+	EXPECT_EQ (result.output, kText);
 }
 
 TEST_F (X11Clipboard, AnotherProgramReadsTheCopiedText)

@@ -1,7 +1,8 @@
 // The preset clipboard across real openings of the window under X: what one opening copied is
-// served to another program after the window has closed and while the next one is open, and
-// a copy in the next opening replaces it. VSTGUI's X connection, kept between the openings,
-// and the clipboard's own connection are served by the same host run loop.
+// served to another program while the next one is open, a request made while no window is
+// open is answered when the next one opens, and a copy in the next opening replaces it.
+// VSTGUI's X connection, kept between the openings, and the clipboard's own connection are
+// served by the same host run loop, and by none while no window is open.
 
 #include "clipboardtesthelpers.h"
 #include "editortestsupport.h"
@@ -69,6 +70,32 @@ protected:
 		return copied;
 	}
 
+	// Asks for the clipboard with xclip while no window is open and opens a window while
+	// xclip waits; window is the new window, left open.
+	std::string readWithXclipUntilAWindowOpens (xcb_window_t& window)
+	{
+		EXPECT_TRUE (hostFrame->handlers.empty ())
+		    << "the closed window's run loop still serves the clipboard";
+		window = XCB_NONE;
+		int turns = 0;
+		auto result = runProgram (
+		    {"xclip", "-o", "-selection", "clipboard"}, "",
+		    [&] ()
+		    {
+			    // xclip has asked by now.
+			    if (window == XCB_NONE && ++turns == 10)
+			    {
+				    window = display.createWindow (800, 700);
+				    EXPECT_EQ (view->attached (HostDisplay::asParent (window),
+				                               Steinberg::kPlatformTypeX11EmbedWindowID),
+				               Steinberg::kResultTrue);
+			    }
+			    hostFrame->runFor (20);
+		    });
+		EXPECT_NE (window, XCB_NONE) << "answered before a window opened";
+		return result.output;
+	}
+
 	std::string readWithXclip ()
 	{
 		auto result = runProgram ({"xclip", "-o", "-selection", "clipboard"}, "",
@@ -90,19 +117,19 @@ TEST_F (ReopenedEditorClipboard, ServesTheLastCopyAcrossClosingAndReopening)
 {
 	const std::string first = copyInAnOpening ();
 	ASSERT_FALSE (first.empty ());
-	EXPECT_EQ (readWithXclip (), first) << "after the window closed";
+	xcb_window_t window = XCB_NONE;
+	EXPECT_EQ (readWithXclipUntilAWindowOpens (window), first) << "asked after the window closed";
+	view->removed ();
+	display.destroyWindow (window);
 
 	controller->setParamNormalized (kWidenId, 0.75);
 	const std::string second = copyInAnOpening ();
 	EXPECT_NE (second, first);
-	EXPECT_EQ (readWithXclip (), second) << "after the second window closed";
-
-	xcb_window_t third = display.createWindow (800, 700);
-	ASSERT_EQ (
-	    view->attached (HostDisplay::asParent (third), Steinberg::kPlatformTypeX11EmbedWindowID),
-	    Steinberg::kResultTrue);
+	EXPECT_EQ (readWithXclipUntilAWindowOpens (window), second)
+	    << "asked after the second window closed";
 	EXPECT_EQ (readWithXclip (), second) << "while a third window is open";
 	view->removed ();
+	display.destroyWindow (window);
 }
 
 TEST_F (ReopenedEditorClipboard, AWindowWithARunLoopOfItsOwnTakesOverServingTheClipboard)

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <thread>
 
 namespace Vastor
@@ -130,6 +131,43 @@ int64_t XServerProbe::pixel (xcb_window_t window, int x, int y)
 	}
 	std::free (reply);
 	return colour;
+}
+
+//------------------------------------------------------------------------
+xcb_window_t XServerProbe::firstChild (xcb_window_t window)
+{
+	auto* reply = xcb_query_tree_reply (connection, xcb_query_tree (connection, window), nullptr);
+	if (!reply)
+		return XCB_NONE;
+	xcb_window_t child = XCB_NONE;
+	if (xcb_query_tree_children_length (reply) > 0)
+		child = xcb_query_tree_children (reply)[0];
+	std::free (reply);
+	return child;
+}
+
+//------------------------------------------------------------------------
+void XServerProbe::click (xcb_window_t window, int x, int y)
+{
+	xcb_button_press_event_t event{};
+	event.detail = 1;
+	event.time = XCB_CURRENT_TIME;
+	event.root = root;
+	event.event = window;
+	event.event_x = event.root_x = static_cast<int16_t> (x);
+	event.event_y = event.root_y = static_cast<int16_t> (y);
+	event.same_screen = 1;
+	for (const bool press : {true, false})
+	{
+		event.response_type = press ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE;
+		event.state = press ? 0 : XCB_BUTTON_MASK_1;
+		// The server copies a whole 32-byte event.
+		char raw[32]{};
+		std::memcpy (raw, &event, sizeof (event));
+		xcb_send_event (connection, 0, window,
+		                press ? XCB_EVENT_MASK_BUTTON_PRESS : XCB_EVENT_MASK_BUTTON_RELEASE, raw);
+	}
+	xcb_flush (connection);
 }
 
 } // namespace Test

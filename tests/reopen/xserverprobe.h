@@ -1,5 +1,5 @@
 // XServerProbe: looks at the X server on a connection of its own: how many windows exist
-// and what a window shows.
+// and what a window shows; and clicks into a window as the user would.
 #pragma once
 
 #include <xcb/xcb.h>
@@ -34,6 +34,10 @@ public:
 	// The colour the window shows at (x, y) as 0xRRGGBB, children included; -1 when it
 	// cannot be read.
 	int64_t pixel (xcb_window_t window, int x, int y);
+	// The window's first child, XCB_NONE without one.
+	xcb_window_t firstChild (xcb_window_t window);
+	// A press and release of the left mouse button at (x, y), sent to the window.
+	void click (xcb_window_t window, int x, int y);
 
 	static constexpr std::chrono::milliseconds kSettleTime{2000};
 
