@@ -25,8 +25,8 @@ namespace
 class ClipboardEventHandler : public FObject, public Linux::IEventHandler
 {
 public:
-	explicit ClipboardEventHandler (TextClipboard* clipboard)
-	: clipboard (clipboard)
+	explicit ClipboardEventHandler (TextClipboard* owner)
+	: clipboard (owner)
 	{
 	}
 
@@ -86,9 +86,9 @@ struct TextClipboard::Impl
 	IPtr<Linux::IRunLoop> runLoop;
 	IPtr<ClipboardEventHandler> handler;
 
-	Impl (TextClipboard* clipboard, bool useDisplay)
-	: clipboard (clipboard)
-	, useDisplay (useDisplay)
+	Impl (TextClipboard* owner, bool withDisplay)
+	: clipboard (owner)
+	, useDisplay (withDisplay)
 	{
 	}
 

@@ -43,8 +43,8 @@ namespace
 class EventHandlerAdapter : public U::Implements<U::Directly<Linux::IEventHandler>>
 {
 public:
-	explicit EventHandlerAdapter (VSTGUI::X11::IEventHandler* handler)
-	: handler (handler)
+	explicit EventHandlerAdapter (VSTGUI::X11::IEventHandler* vstguiHandler)
+	: handler (vstguiHandler)
 	{
 	}
 	void PLUGIN_API onFDIsSet (Linux::FileDescriptor) override
@@ -58,9 +58,9 @@ public:
 class TimerHandlerAdapter : public U::Implements<U::Directly<Linux::ITimerHandler>>
 {
 public:
-	TimerHandlerAdapter (VSTGUI::X11::ITimerHandler* handler, std::function<void ()> before)
-	: handler (handler)
-	, before (std::move (before))
+	TimerHandlerAdapter (VSTGUI::X11::ITimerHandler* vstguiHandler, std::function<void ()> first)
+	: handler (vstguiHandler)
+	, before (std::move (first))
 	{
 	}
 	void PLUGIN_API onTimer () override

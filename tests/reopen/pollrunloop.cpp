@@ -56,10 +56,10 @@ tresult PLUGIN_API PollRunLoop::unregisterTimer (Linux::ITimerHandler* handler)
 }
 
 //------------------------------------------------------------------------
-tresult PLUGIN_API PollRunLoop::queryInterface (const TUID iid, void** obj)
+tresult PLUGIN_API PollRunLoop::queryInterface (const TUID queried, void** obj)
 {
-	if (FUnknownPrivate::iidEqual (iid, Linux::IRunLoop::iid) ||
-	    FUnknownPrivate::iidEqual (iid, FUnknown::iid))
+	if (FUnknownPrivate::iidEqual (queried, Linux::IRunLoop::iid) ||
+	    FUnknownPrivate::iidEqual (queried, FUnknown::iid))
 	{
 		addRef ();
 		*obj = static_cast<Linux::IRunLoop*> (this);
