@@ -29,6 +29,20 @@ const VSTGUI::CColor kStatusFontColor (100, 100, 100, 255);
 const VSTGUI::CColor kInvisible (255, 255, 255, 0);
 const VSTGUI::CRect kStatusRect (10, 675, 130, 695);
 
+// VSTGUI's registrations and the preset clipboard are both served by the run loop of the
+// window opened last of those still open, and by none while no window is open.
+void windowOpens (const void* window, FUnknown* plugFrame)
+{
+	openX11Window (window, plugFrame);
+	TextClipboard::shared ().serveWith (servingHostRunLoop ());
+}
+
+void windowCloses (const void* window)
+{
+	closeX11Window (window);
+	TextClipboard::shared ().serveWith (servingHostRunLoop ());
+}
+
 } // namespace
 
 //------------------------------------------------------------------------
@@ -61,15 +75,13 @@ bool PLUGIN_API myVST3Editor2::open (void* parent, const VSTGUI::PlatformType& t
 	// reports the bound controls' values to valueChanged, which must not reach that label.
 	statusLabel = nullptr;
 	// From here on this window's run loop serves VSTGUI (see x11runloop.h) and the clipboard.
-	openX11Window (this, plugFrame);
-	TextClipboard::shared ().serveWith (servingHostRunLoop ());
+	windowOpens (this, plugFrame);
 	if (!VST3Editor::open (parent, type))
 	{
 		// The base has released the frame it made but still points to it; a later close
 		// (removed) would use the freed frame.
 		frame = nullptr;
-		closeX11Window (this);
-		TextClipboard::shared ().serveWith (servingHostRunLoop ());
+		windowCloses (this);
 		return false;
 	}
 	setUpFrame ();
@@ -90,9 +102,8 @@ void PLUGIN_API myVST3Editor2::close ()
 	else
 		destroyX11Window (window);
 	statusLabel = nullptr;
-	closeX11Window (this);
-	// After the last window nothing of ours stays in a host's run loop (see serveWith).
-	TextClipboard::shared ().serveWith (servingHostRunLoop ());
+	// After the last window nothing of ours stays in a host's run loop.
+	windowCloses (this);
 }
 
 //------------------------------------------------------------------------
