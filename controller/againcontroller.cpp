@@ -3,6 +3,7 @@
 
 #include "controller/againcontroller.h"
 
+#include "controller/groupbypass.h"
 #include "controller/messagetext.h"
 #include "controller/textvalueparameters.h"
 #include "controller/valuetext.h"
@@ -71,8 +72,10 @@ tresult PLUGIN_API AGainController::initialize (FUnknown* context)
 		                                                      flags, kRootUnitId, nullptr));
 	};
 
-	addRange (STR16 ("Widen"), kWidenId, STR16 ("%"), 0.);
-	addRange (STR16 ("Freq   "), kFreqId, STR16 ("%"), 0.);
+	// Every default is the processor's initial value: a host that shows the defaults of a
+	// new instance shows what it sounds like, and a reset to default restores that sound.
+	addRange (STR16 ("Widen"), kWidenId, STR16 ("%"), 20.);
+	addRange (STR16 ("Freq   "), kFreqId, STR16 ("%"), 20.);
 	addRange (STR16 ("Color"), kColorId, STR16 ("%"), 20.);
 	addRange (STR16 ("Focus"), kFocusId, STR16 ("%"), 0.);
 	addNormalised (STR16 ("Bypass"), kBypassId, 1,
@@ -84,7 +87,7 @@ tresult PLUGIN_API AGainController::initialize (FUnknown* context)
 	          STR16 ("M->S Pan Above"), STR16 ("M->S Pan Below"), STR16 ("M->S Delay"),
 	          STR16 ("M->S Ambient"), STR16 ("S->S Mid/Side"), STR16 ("S->S Delay"),
 	          STR16 ("S->S Ambient"), STR16 ("S->S Phase")});
-	addRange (STR16 ("Size"), kSizeId, STR16 (""), 0.);
+	addRange (STR16 ("Size"), kSizeId, STR16 (""), 50.);
 	addNormalised (STR16 ("InLevelL"), kInLevelLId, 0, ParameterInfo::kIsReadOnly);
 	addNormalised (STR16 ("InLevelR"), kInLevelRId, 0, ParameterInfo::kIsReadOnly);
 	addNormalised (STR16 ("TrafoLevelL"), kTrafoLevelLId, 0, ParameterInfo::kIsReadOnly);
@@ -260,7 +263,16 @@ tresult PLUGIN_API AGainController::setParamNormalized (ParamID tag, ParamValue 
 	// The parameter objects clamp only values they can compare: a non-finite value is not taken.
 	if (!std::isfinite (value))
 		return kResultFalse;
-	return EditControllerEx1::setParamNormalized (tag, value);
+	const tresult result = EditControllerEx1::setParamNormalized (tag, value);
+	// Whoever sets Group Bypass (the host's automation, a control surface, the window) sets
+	// the current group's value, so that no open window takes it back.
+	if (tag == kBypGroupId && result == kResultTrue)
+	{
+		const int32 group = groupIndex (getParamNormalized (kGroupId));
+		if (group >= 0)
+			groupBypass[group] = static_cast<float> (getParamNormalized (kBypGroupId));
+	}
+	return result;
 }
 
 //------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // myVST3Editor2: construction, opening, closing, destruction and the status line.
 
 #include "editor/myvst3editor2.h"
+#include "controller/groupbypass.h"
 #include "editor/clipboard.h"
 #include "editor/x11runloop.h"
 #include "editor/x11window.h"
@@ -107,6 +108,13 @@ void PLUGIN_API myVST3Editor2::close ()
 }
 
 //------------------------------------------------------------------------
+tresult PLUGIN_API myVST3Editor2::canResize ()
+{
+	// Only the zoom sets the window's size; a host must not offer the user to drag it.
+	return kResultFalse;
+}
+
+//------------------------------------------------------------------------
 void myVST3Editor2::setUpFrame ()
 {
 	auto* editorFrame = getFrame ();
@@ -153,12 +161,7 @@ int32_t myVST3Editor2::currentGroup () const
 	auto* editController = getController ();
 	if (!editController)
 		return -1;
-	// The list values 0, 1/3, 2/3 and 1 give 0 to 3; 0.49 is the single-precision constant.
-	const double index =
-	    editController->getParamNormalized (kGroupId) * 3.0 + static_cast<double> (0.49f);
-	if (!(index >= 0.0 && index < 4.0))
-		return -1;
-	return static_cast<int32_t> (index);
+	return groupIndex (editController->getParamNormalized (kGroupId));
 }
 
 } // namespace Vst

@@ -33,6 +33,8 @@ public:
 	// size is an invalid argument.
 	tresult PLUGIN_API onSize (ViewRect* newSize) override;
 	tresult PLUGIN_API checkSizeConstraint (ViewRect* rect) override;
+	// kResultFalse: the window's size follows the zoom alone.
+	tresult PLUGIN_API canResize () override;
 	VSTGUI::CMessageResult notify (VSTGUI::CBaseObject* sender, const char* message) override;
 	void valueChanged (VSTGUI::CControl* control) override;
 

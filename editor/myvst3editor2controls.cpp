@@ -1,5 +1,6 @@
 // myVST3Editor2::valueChanged: status line, group bypass store, zoom and the preset commands.
 
+#include "editor/clipboard.h"
 #include "editor/editortags.h"
 #include "editor/myvst3editor2.h"
 #include "entry/ids.h"
@@ -69,8 +70,7 @@ void myVST3Editor2::valueChanged (VSTGUI::CControl* control)
 	// VSTGUI's parameter binding also calls this for every value the host or the controller
 	// sets on a bound control (on opening, on deferred updates, on automation, on the timer's
 	// BypGroup push). Those are no edits of the user: like the base, the parameter rows act
-	// only on a control being edited, so that opening neither zooms nor overwrites "---" and
-	// the host never writes groupBypass.
+	// only on a control being edited, so that opening neither zooms nor overwrites "---".
 	if (showsParameter (tag) && !control->isEditing ())
 	{
 		VST3Editor::valueChanged (control);
@@ -107,14 +107,8 @@ void myVST3Editor2::valueChanged (VSTGUI::CControl* control)
 			showStatus ("Group %.0f", static_cast<double> (v + 1.f));
 			break;
 		case kBypGroupId:
-			// Stored only once the window is open (the status line exists).
-			if (statusLabel)
-			{
-				const int32_t g = currentGroup ();
-				if (g >= 0)
-					groupBypass[g] = v;
-				showStatus ("Bypass %d", g);
-			}
+			// The base hands the value to the controller, which stores it as the group's.
+			showStatus ("Bypass %d", currentGroup ());
 			break;
 		case kSizeId:
 			applyZoom (zoomForSize (v));
@@ -133,7 +127,9 @@ void myVST3Editor2::valueChanged (VSTGUI::CControl* control)
 			if (pressed (v))
 			{
 				copyPreset ();
-				showStatus ("Pr to Clip");
+				// Only a clipboard that took the text has it for other programs.
+				showStatus (TextClipboard::shared ().ownsClipboard () ? "Pr to Clip"
+				                                                      : "Copy Failed");
 			}
 			return;
 		case kPastePresetTag:

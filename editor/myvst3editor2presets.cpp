@@ -93,14 +93,20 @@ void myVST3Editor2::applyPreset ()
 	auto* editController = getController ();
 	if (!editController)
 		return;
+	// One group edit where the host's handler offers it (otherwise the call does nothing), and
+	// every value a complete edit of its parameter.
+	editController->startGroupEdit ();
 	for (int i = 0; i < kPresetValueCount; ++i)
 	{
 		const ParamID id = kPresetParamIds[i];
+		editController->beginEdit (id);
 		editController->setParamNormalized (id, presetValues[i]);
 		// The host hears the value that the parameter holds after its clamping to 0..1, the
 		// same that the window shows.
 		editController->performEdit (id, editController->getParamNormalized (id));
+		editController->endEdit (id);
 	}
+	editController->finishGroupEdit ();
 }
 
 //------------------------------------------------------------------------
@@ -113,11 +119,15 @@ void myVST3Editor2::loadPresetFile ()
 	const PresetFileResult result = readPresetFile (name, textBuffer, sizeof (textBuffer), length);
 	if (result == PresetFileResult::kNotAFile)
 		showStatus ("Load: Not File");
+	else if (result == PresetFileResult::kTooLarge)
+		showStatus ("Load: Too Big");
 	if (result != PresetFileResult::kDone)
 		return;
 
 	if (parsePresetText ())
 		applyPreset ();
+	else
+		showStatus ("Load: Invalid");
 }
 
 //------------------------------------------------------------------------

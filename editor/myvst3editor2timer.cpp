@@ -65,15 +65,22 @@ void myVST3Editor2::timerTick (uint64_t now)
 			const int32_t g = currentGroup ();
 			if (g >= 0)
 			{
-				// The host hears of the group's value only when the parameter changes: an
-				// edit on every tick would mark its session modified all the time. Another
-				// editor of the group changes groupBypass, and this one passes it on.
-				const double before = editController->getParamNormalized (kBypGroupId);
-				editController->setParamNormalized (kBypGroupId,
-				                                    static_cast<double> (groupBypass[g]));
-				const double after = editController->getParamNormalized (kBypGroupId);
-				if (after != before)
-					editController->performEdit (kBypGroupId, after);
+				// The parameter follows the group's value when that differs: another instance
+				// (its window or its host) has set the group's value, or the Group has
+				// changed. Setting the parameter sets the group's value (see the controller),
+				// so a value this host has set is never taken back here; the table holds it
+				// in single precision. The host hears of it only when the parameter changes:
+				// an edit on every tick would mark its session modified all the time.
+				const double held = editController->getParamNormalized (kBypGroupId);
+				if (groupBypass[g] != static_cast<float> (held))
+				{
+					editController->beginEdit (kBypGroupId);
+					editController->setParamNormalized (kBypGroupId,
+					                                    static_cast<double> (groupBypass[g]));
+					editController->performEdit (kBypGroupId,
+					                             editController->getParamNormalized (kBypGroupId));
+					editController->endEdit (kBypGroupId);
+				}
 			}
 		}
 		if (elapsed >= kPolarInterval)

@@ -39,15 +39,15 @@ struct ExpectedParameter
 
 // Registration order is the host's parameter index.
 const ExpectedParameter kExpectedParameters[] = {
-    {0, "Widen", "%", 0, kAutomate, 0.0, Kind::Range},
-    {1, "Freq   ", "%", 0, kAutomate, 0.0, Kind::Range},
+    {0, "Widen", "%", 0, kAutomate, 0.2, Kind::Range},
+    {1, "Freq   ", "%", 0, kAutomate, 0.2, Kind::Range},
     {2, "Color", "%", 0, kAutomate, 0.2, Kind::Range},
     {3, "Focus", "%", 0, kAutomate, 0.0, Kind::Range},
     {4, "Bypass", "", 1, 0x10001, 0.0, Kind::Plain},
     {5, "Dynamic", "", 0, kAutomate, 0.0, Kind::Range},
     {6, "CheckMono", "", 0, kAutomate, 0.0, Kind::Range},
     {7, "Mode", "", 10, 9, 0.0, Kind::List},
-    {2000, "Size", "", 0, kAutomate, 0.0, Kind::Range},
+    {2000, "Size", "", 0, kAutomate, 0.5, Kind::Range},
     {10, "InLevelL", "", 0, 2, 0.0, Kind::Plain},
     {11, "InLevelR", "", 0, 2, 0.0, Kind::Plain},
     {12, "TrafoLevelL", "", 0, 2, 0.0, Kind::Plain},

@@ -49,21 +49,37 @@ const auto* const gVstguiEnvironment = ::testing::AddGlobalTestEnvironment (new 
 tresult PLUGIN_API RecordingHandler::beginEdit (ParamID id)
 {
 	begun.push_back (id);
+	calls.push_back ("begin " + std::to_string (id));
 	return kResultOk;
 }
 
 tresult PLUGIN_API RecordingHandler::performEdit (ParamID id, ParamValue valueNormalized)
 {
 	edits.push_back ({id, valueNormalized});
+	calls.push_back ("perform " + std::to_string (id));
 	return kResultOk;
 }
 
-tresult PLUGIN_API RecordingHandler::endEdit (ParamID)
+tresult PLUGIN_API RecordingHandler::endEdit (ParamID id)
+{
+	calls.push_back ("end " + std::to_string (id));
+	return kResultOk;
+}
+
+tresult PLUGIN_API RecordingHandler::restartComponent (int32)
 {
 	return kResultOk;
 }
-tresult PLUGIN_API RecordingHandler::restartComponent (int32)
+
+tresult PLUGIN_API RecordingHandler::startGroupEdit ()
 {
+	calls.push_back ("startGroup");
+	return kResultOk;
+}
+
+tresult PLUGIN_API RecordingHandler::finishGroupEdit ()
+{
+	calls.push_back ("finishGroup");
 	return kResultOk;
 }
 
@@ -72,11 +88,23 @@ tresult PLUGIN_API RecordingHandler::queryInterface (const TUID queried, void** 
 	if (FUnknownPrivate::iidEqual (queried, IComponentHandler::iid) ||
 	    FUnknownPrivate::iidEqual (queried, FUnknown::iid))
 	{
-		*obj = this;
+		*obj = static_cast<IComponentHandler*> (this);
+		return kResultOk;
+	}
+	if (offerGroupEdits && FUnknownPrivate::iidEqual (queried, IComponentHandler2::iid))
+	{
+		*obj = static_cast<IComponentHandler2*> (this);
 		return kResultOk;
 	}
 	*obj = nullptr;
 	return kNoInterface;
+}
+
+void RecordingHandler::clear ()
+{
+	edits.clear ();
+	begun.clear ();
+	calls.clear ();
 }
 
 std::vector<ParamValue> RecordingHandler::editsOf (ParamID id) const

@@ -25,8 +25,9 @@ namespace Vst
 namespace EditorTest
 {
 
-// Records what the controller reports to the host.
-class RecordingHandler : public IComponentHandler
+// Records what the controller reports to the host, and in which order. It offers group edits
+// (IComponentHandler2) only when offerGroupEdits is set before it is handed to a controller.
+class RecordingHandler : public IComponentHandler, public IComponentHandler2
 {
 public:
 	struct Edit
@@ -35,10 +36,17 @@ public:
 		ParamValue value;
 	};
 
+	// IComponentHandler
 	tresult PLUGIN_API beginEdit (ParamID id) override;
 	tresult PLUGIN_API performEdit (ParamID id, ParamValue valueNormalized) override;
 	tresult PLUGIN_API endEdit (ParamID id) override;
 	tresult PLUGIN_API restartComponent (int32 flags) override;
+
+	// IComponentHandler2
+	tresult PLUGIN_API setDirty (TBool) override { return kResultOk; }
+	tresult PLUGIN_API requestOpenEditor (FIDString) override { return kResultOk; }
+	tresult PLUGIN_API startGroupEdit () override;
+	tresult PLUGIN_API finishGroupEdit () override;
 
 	tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override;
 	uint32 PLUGIN_API addRef () override { return 1; }
@@ -47,8 +55,14 @@ public:
 	// Edits of one parameter, in order.
 	std::vector<ParamValue> editsOf (ParamID id) const;
 
+	// Forgets everything recorded.
+	void clear ();
+
+	bool offerGroupEdits{false};
 	std::vector<Edit> edits;
 	std::vector<ParamID> begun;
+	// Every call in order: "begin 3", "perform 3", "end 3", "startGroup", "finishGroup".
+	std::vector<std::string> calls;
 };
 
 // An initialised AGainController whose edits go to a RecordingHandler.

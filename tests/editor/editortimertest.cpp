@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace Steinberg
@@ -35,7 +36,7 @@ protected:
 
 	void clearRecords ()
 	{
-		controller.handler.edits.clear ();
+		controller.handler.clear ();
 		std::fill (std::begin (controller->inputPolar), std::end (controller->inputPolar), 0.f);
 		std::fill (std::begin (controller->trafoPolar), std::end (controller->trafoPolar), 0.f);
 	}
@@ -160,11 +161,11 @@ TEST_P (EditorTimerGroup, ReportsTheBypassOfTheCurrentGroupOnlyWhenTheParameterC
 
 	for (uint64_t t : {1000, 1020, 1040, 1060})
 		editor->timerTick (t);
-	// One edit: the host would see the same value at the later steps.
+	// One edit, begun and ended: the host would see the same value at the later steps.
 	EXPECT_EQ (controller.handler.editsOf (kBypGroupId), std::vector<ParamValue>{1.0});
 	EXPECT_EQ (controller->getParamNormalized (kBypGroupId), 1.0);
-	// No begin or end of an edit around it.
-	EXPECT_TRUE (controller.handler.begun.empty ());
+	EXPECT_EQ (controller.handler.calls,
+	           (std::vector<std::string>{"begin 31", "perform 31", "end 31"}));
 
 	// Every other entry is 0: another group brings the parameter back to 0, once.
 	controller->setParamNormalized (kGroupId, c.entry == 0 ? 1.0 : 0.0);
@@ -173,20 +174,33 @@ TEST_P (EditorTimerGroup, ReportsTheBypassOfTheCurrentGroupOnlyWhenTheParameterC
 	EXPECT_EQ (controller.handler.editsOf (kBypGroupId), (std::vector<ParamValue>{1.0, 0.0}));
 }
 
-TEST_P (EditorTimerGroup, AParameterMovedByTheHostIsBroughtBackToTheGroupOnce)
+// A value the host sets becomes the group's value: the timer does not take it back.
+TEST_P (EditorTimerGroup, AValueTheHostSetsHoldsAndBecomesTheGroupsValue)
 {
 	const auto& c = GetParam ();
 	groupBypass[c.entry] = 1.f;
 	controller->setParamNormalized (kGroupId, c.groupNormalized);
-	controller->setParamNormalized (kBypGroupId, 1.0);
 	editor->timerTick (1000);
-	EXPECT_TRUE (controller.handler.editsOf (kBypGroupId).empty ());
+	controller.handler.clear ();
 
-	// The host's automation sets 0; the table still says 1 for the group.
-	controller->setParamNormalized (kBypGroupId, 0.0);
-	editor->timerTick (1020);
-	editor->timerTick (1040);
-	EXPECT_EQ (controller.handler.editsOf (kBypGroupId), std::vector<ParamValue>{1.0});
+	// The host's automation sets 0, then 1, a value between the list's entries, and 0 again.
+	uint64_t now = 1000;
+	for (double hostValue : {0.0, 1.0, 0.3, 0.0})
+	{
+		controller->setParamNormalized (kBypGroupId, hostValue);
+		for (int i = 0; i < 3; ++i)
+			editor->timerTick (now += 20);
+		EXPECT_EQ (controller->getParamNormalized (kBypGroupId), hostValue);
+		EXPECT_EQ (groupBypass[c.entry], static_cast<float> (hostValue));
+	}
+	EXPECT_TRUE (controller.handler.calls.empty ()) << "nothing goes back to the host";
+	for (int g = 0; g < 4; ++g)
+	{
+		if (g != c.entry)
+		{
+			EXPECT_EQ (groupBypass[g], 0.f) << "group " << g;
+		}
+	}
 }
 
 INSTANTIATE_TEST_SUITE_P (Groups, EditorTimerGroup,
@@ -262,7 +276,7 @@ TEST_F (EditorTimer, NotifyRunsTheStepsOnlyForTheTimerMessage)
 	EXPECT_FALSE (pushed ());
 
 	ASSERT_TRUE (editor->buildWithoutWindow ());
-	controller.handler.edits.clear ();
+	controller.handler.clear ();
 	armGroupPush ();
 	// A message with the same text but another address is not the timer's.
 	const char otherMessage[] = "timer fired";

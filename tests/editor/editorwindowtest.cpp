@@ -499,6 +499,20 @@ TEST (EditorSize, NullRectanglesAreRefusedBeforeAndAfterOpening)
 	}
 }
 
+// Only the zoom sets the window's size: the host is told not to let the user drag it, before
+// opening, while open and after closing.
+TEST (EditorSize, CanResizeAnswersFalse)
+{
+	ControllerHolder controller;
+	EditorRef editor{new EditorUnderTest (controller.get ())};
+	IPlugView* view = editor.editor;
+	EXPECT_EQ (view->canResize (), kResultFalse);
+	ASSERT_TRUE (editor->buildWithoutWindow ());
+	EXPECT_EQ (view->canResize (), kResultFalse);
+	editor->closeWithoutWindow ();
+	EXPECT_EQ (view->canResize (), kResultFalse);
+}
+
 // A host that keeps its own window size hands that size to onSize after every zoom.
 TEST_F (EditorContent, FrameStaysTheBaseSizeTimesTheZoomWhateverSizeTheHostGives)
 {

@@ -10,6 +10,7 @@
 #include "editortestsupport.h"
 #include "entry/ids.h"
 
+#include "vstgui/lib/coffscreencontext.h"
 #include "vstgui/lib/controls/cbuttons.h"
 #include "vstgui/lib/controls/ctextlabel.h"
 
@@ -28,6 +29,7 @@
 #include <iterator>
 #include <string>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -46,6 +48,16 @@ const double kUntouched = 0.4;
 
 // The parameters a preset holds, in the order the host must hear of them.
 const ParamID kOrder[] = {kWidenId, kFreqId, kColorId, kFocusId, kDynamicId, kCheckMonoId, kModeId};
+
+// beginEdit, performEdit and endEdit of each preset parameter in turn, as the handler logs them.
+std::vector<std::string> bracketedEdits ()
+{
+	std::vector<std::string> calls;
+	for (ParamID id : kOrder)
+		for (const char* call : {"begin ", "perform ", "end "})
+			calls.push_back (call + std::to_string (id));
+	return calls;
+}
 
 std::string readFile (const std::string& path)
 {
@@ -115,7 +127,7 @@ protected:
 	// Nothing reached the controller's preset parameters or the host.
 	void expectNothingApplied ()
 	{
-		EXPECT_TRUE (handler.edits.empty ());
+		EXPECT_TRUE (handler.calls.empty ());
 		for (ParamID id : kOrder)
 			EXPECT_EQ (value (id), kUntouched) << "parameter " << id;
 	}
@@ -131,7 +143,9 @@ protected:
 			EXPECT_EQ (handler.edits[i].value, held[i]) << "edit " << i;
 			EXPECT_EQ (value (kOrder[i]), held[i]) << "parameter " << kOrder[i];
 		}
-		EXPECT_TRUE (handler.begun.empty ()) << "no beginEdit";
+		// Each value a complete edit of its parameter; a handler without group edits gets
+		// no group.
+		EXPECT_EQ (handler.calls, bracketedEdits ());
 		for (ParamID id : {kBypassId, kGroupId, kBypGroupId, kSizeId})
 			EXPECT_EQ (value (id), kUntouched) << "parameter " << id << " is not in a preset";
 	}
@@ -164,7 +178,7 @@ protected:
 TEST_F (PresetCommands, CopyBuildsTheTextOfTheCurrentValues)
 {
 	setExampleValues ();
-	handler.edits.clear ();
+	handler.clear ();
 	editor->copyPreset ();
 	EXPECT_STREQ (editor->copyBuffer, kExampleText);
 
@@ -192,7 +206,7 @@ TEST_F (PresetCommands, SaveWritesA154ByteFileThatLoadsBack)
 
 	for (ParamID id : kOrder)
 		controller->setParamNormalized (id, kUntouched);
-	handler.edits.clear ();
+	handler.clear ();
 	editor->loadPresetFile ();
 	expectApplied ({0.2f, 0, 0, 0, 0, 0, 1.0});
 }
@@ -497,7 +511,7 @@ TEST_F (PresetCommands, LoadTable)
 		SCOPED_TRACE (c.name);
 		for (ParamID id : kOrder)
 			controller->setParamNormalized (id, kUntouched);
-		handler.edits.clear ();
+		handler.clear ();
 		writeFile (file ("load.vxr"), c.bytes);
 		setPath (file ("load.vxr"));
 		editor->loadPresetFile ();
@@ -524,7 +538,7 @@ TEST_F (PresetCommands, HostHearsTheValueTheControllerHolds)
 	{
 		SCOPED_TRACE (c.text);
 		controller->setParamNormalized (kWidenId, kUntouched);
-		handler.edits.clear ();
+		handler.clear ();
 		writeFile (file ("range.vxr"), replaced (kExampleFile, "Freq 0.2000000000",
 		                                         (std::string ("Freq ") + c.text).c_str ()));
 		setPath (file ("range.vxr"));
@@ -534,7 +548,7 @@ TEST_F (PresetCommands, HostHearsTheValueTheControllerHolds)
 	}
 
 	// The paste applies through the same road.
-	handler.edits.clear ();
+	handler.clear ();
 	TextClipboard::shared ().setText (
 	    replaced (kExampleText, "ZDrop 0.0000000000", "ZDrop 2.5").c_str (), nullptr);
 	EXPECT_TRUE (editor->pastePreset ());
@@ -609,7 +623,7 @@ TEST_F (PresetCommands, PasteLooksForTheProductWordInTheFirstNineteenBytes)
 
 	for (ParamID id : kOrder)
 		controller->setParamNormalized (id, kUntouched);
-	handler.edits.clear ();
+	handler.clear ();
 	std::snprintf (editor->textBuffer, sizeof (editor->textBuffer), "%s", "kept");
 	std::string at14 = std::string (14, ' ') + kExampleText;
 	TextClipboard::shared ().setText (at14.c_str (), nullptr);
@@ -645,7 +659,7 @@ TEST_F (PresetCommands, ValuesThatAreNoFiniteNumberMakeNoPreset)
 			const std::string text = replaced (kExampleText, line, (label + " " + number).c_str ());
 			for (ParamID id : kOrder)
 				controller->setParamNormalized (id, kUntouched);
-			handler.edits.clear ();
+			handler.clear ();
 
 			TextClipboard::shared ().setText (text.c_str (), nullptr);
 			button (kPastePresetTag, 1.f);
@@ -709,7 +723,7 @@ TEST_F (PresetCommands, DecimalCommaLocaleChangesNeitherTextNorValues)
 
 	for (ParamID id : kOrder)
 		controller->setParamNormalized (id, kUntouched);
-	handler.edits.clear ();
+	handler.clear ();
 	EXPECT_TRUE (editor->pastePreset ());
 	expectApplied ({0.2f, 0, 0, 0, 0, 0, 0});
 
@@ -722,7 +736,7 @@ TEST_F (PresetCommands, CopyButtonShowsItsStatusOnPressOnly)
 {
 	setExampleValues ();
 	buildWindow ();
-	handler.edits.clear ();
+	handler.clear ();
 	button (kCopyPresetTag, 0.f);
 	EXPECT_EQ (statusShown (), "---");
 	EXPECT_STREQ (editor->copyBuffer, "") << "the release copies nothing";
@@ -731,6 +745,109 @@ TEST_F (PresetCommands, CopyButtonShowsItsStatusOnPressOnly)
 	EXPECT_EQ (statusShown (), "Pr to Clip");
 	EXPECT_STREQ (editor->copyBuffer, kExampleText);
 	EXPECT_TRUE (handler.edits.empty ()) << "the button reaches no parameter";
+}
+
+// A host whose handler offers group edits hears a preset, loaded or pasted, as one group of
+// complete edits; a preset that is not applied opens no group.
+TEST_F (PresetCommands, APresetIsOneGroupEditWhereTheHostOffersIt)
+{
+	handler.offerGroupEdits = true;
+	controller->setComponentHandler (nullptr);
+	controller->setComponentHandler (&handler);
+	std::vector<std::string> grouped = bracketedEdits ();
+	grouped.insert (grouped.begin (), "startGroup");
+	grouped.push_back ("finishGroup");
+
+	writeFile (file ("group.vxr"), kExampleFile);
+	setPath (file ("group.vxr"));
+	editor->loadPresetFile ();
+	EXPECT_EQ (handler.calls, grouped) << "load";
+
+	handler.clear ();
+	TextClipboard::shared ().setText (kExampleText, nullptr);
+	EXPECT_TRUE (editor->pastePreset ());
+	EXPECT_EQ (handler.calls, grouped) << "paste";
+
+	handler.clear ();
+	writeFile (file ("group.vxr"), replaced (kExampleFile, "020000", "9999"));
+	editor->loadPresetFile ();
+	TextClipboard::shared ().setText ("no preset here", nullptr);
+	EXPECT_FALSE (editor->pastePreset ());
+	EXPECT_TRUE (handler.calls.empty ());
+}
+
+// A load that reads a file but finds no preset in it says why on the status line; a load that
+// applies its preset leaves the line as it was.
+TEST_F (PresetCommands, LoadThatFindsNoPresetSaysWhy)
+{
+	std::string padded = kExampleFile + std::string (10000 - std::strlen (kExampleFile), ' ');
+	const struct
+	{
+		const char* name;
+		std::string bytes;
+		const char* status;
+	} cases[] = {
+	    {"valid", kExampleFile, "---"},
+	    {"no number where one belongs", replaced (kExampleFile, "0.2000000000", "much"),
+	     "Load: Invalid"},
+	    {"version below 10000", replaced (kExampleFile, "020000", "9999"), "Load: Invalid"},
+	    {"empty", "", "Load: Invalid"},
+	    {"binary", std::string ("\0\xff\x01Vastor", 9), "Load: Invalid"},
+	    {"10000 bytes", padded, "Load: Too Big"},
+	    {"a megabyte", std::string (1 << 20, 'x'), "Load: Too Big"},
+	};
+	buildWindow ();
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE (c.name);
+		editor->statusLabel->setText ("---");
+		writeFile (file ("status.vxr"), c.bytes);
+		setPath (file ("status.vxr"));
+		editor->loadPresetFile ();
+		EXPECT_EQ (statusShown (), c.status);
+	}
+}
+
+// A copy that the clipboard did not take says so, and the next that it takes says so again.
+TEST_F (PresetCommands, CopyThatTheClipboardRefusesSaysSo)
+{
+	if (!haveDisplay ())
+		GTEST_SKIP () << "without X the process's own store takes every copy";
+	setExampleValues ();
+	buildWindow ();
+	TextClipboard& clipboard = TextClipboard::shared ();
+	ASSERT_TRUE (clipboard.hasDisplay ());
+	// The X server is out of reach: the clipboard cannot be taken.
+	ASSERT_EQ (::shutdown (clipboard.getFileDescriptor (), SHUT_RDWR), 0);
+	button (kCopyPresetTag, 1.f);
+	EXPECT_EQ (statusShown (), "Copy Failed");
+	EXPECT_STREQ (editor->copyBuffer, kExampleText) << "the text is built all the same";
+	EXPECT_FALSE (clipboard.ownsClipboard ());
+
+	clipboard.shutdown (); // the next use connects again
+	button (kCopyPresetTag, 1.f);
+	EXPECT_EQ (statusShown (), "Pr to Clip");
+	std::string onClipboard;
+	ASSERT_TRUE (clipboard.getText (onClipboard, 10000));
+	EXPECT_EQ (onClipboard, kExampleText);
+}
+
+// Every text the preset commands show fits the status line in its own font.
+TEST_F (PresetCommands, StatusTextsFitTheStatusLine)
+{
+	buildWindow ();
+	auto offscreen = VSTGUI::COffscreenContext::create (VSTGUI::CPoint (300, 40));
+	ASSERT_TRUE (offscreen);
+	offscreen->beginDraw ();
+	offscreen->setFont (editor->statusLabel->getFont ());
+	const double room = editor->statusLabel->getViewSize ().getWidth () -
+	                    2 * editor->statusLabel->getTextInset ().x;
+	for (const char* text :
+	     {"Pr to Clip", "Copy Failed", "Pr From Clip", "Paste Failed", "Load: Not File",
+	      "Load: Too Big", "Load: Invalid", "Save: Not File", "Save: Exists", "Save: Denied",
+	      "Save: Full", "Save: No Path", "Save: Error"})
+		EXPECT_LE (offscreen->getStringWidth (text), room) << text;
+	offscreen->endDraw ();
 }
 
 TEST_F (PresetCommands, PasteButtonShowsWhetherAPresetCame)

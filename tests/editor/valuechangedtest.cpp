@@ -120,6 +120,17 @@ TEST_F (ValueChanged, ByPassGroupIsStoredForTheGroupOfTheGroupParameter)
 	EXPECT_EQ (groupBypass[3], 1.f);
 }
 
+// Size set to its default in the window (a reset to default) gives the zoom the window opens at.
+TEST_F (ValueChanged, SizeAtItsDefaultZoomsToTheOpeningZoom)
+{
+	change (kSizeId, 1.f);
+	ASSERT_DOUBLE_EQ (editor->getZoomFactor (), 0.75);
+	const auto* size = controller->getParameterObject (kSizeId);
+	ASSERT_NE (size, nullptr);
+	change (kSizeId, static_cast<float> (size->getInfo ().defaultNormalizedValue));
+	EXPECT_DOUBLE_EQ (editor->getZoomFactor (), 1.0);
+}
+
 TEST_F (ValueChanged, TwoInstancesShareTheGroupBypassTable)
 {
 	ControllerHolder otherController;

@@ -3,12 +3,16 @@
 
 #include "tests/host/hostfixture.h"
 #include "tests/processor/bytestream.h"
+#include "tests/processor/testblock.h"
 
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
 #include "pluginterfaces/vst/ivstunits.h"
 #include "public.sdk/source/vst/hosting/connectionproxy.h"
 
 #include "gtest/gtest.h"
+
+#include <cmath>
+#include <map>
 
 namespace Vastor
 {
@@ -34,11 +38,11 @@ TEST (HostController, ParameterList)
 	};
 	const double color = 0.2; // 20 of 0..100
 	const Expected expected[] = {
-	    {0, u"Widen", u"%", 0, 0., 1},       {1, u"Freq   ", u"%", 0, 0., 1},
+	    {0, u"Widen", u"%", 0, 0.2, 1},      {1, u"Freq   ", u"%", 0, 0.2, 1},
 	    {2, u"Color", u"%", 0, color, 1},    {3, u"Focus", u"%", 0, 0., 1},
 	    {4, u"Bypass", u"", 1, 0., 0x10001}, {5, u"Dynamic", u"", 0, 0., 1},
 	    {6, u"CheckMono", u"", 0, 0., 1},    {7, u"Mode", u"", 10, 0., 9},
-	    {2000, u"Size", u"", 0, 0., 1},      {10, u"InLevelL", u"", 0, 0., 2},
+	    {2000, u"Size", u"", 0, 0.5, 1},     {10, u"InLevelL", u"", 0, 0., 2},
 	    {11, u"InLevelR", u"", 0, 0., 2},    {12, u"TrafoLevelL", u"", 0, 0., 2},
 	    {13, u"TrafoLevelR", u"", 0, 0., 2}, {30, u"Group", u"", 3, 0., 9},
 	    {31, u"BypGroup", u"", 1, 0., 9},
@@ -138,23 +142,103 @@ TEST (HostController, MidiControllerSevenMovesWiden)
 	}
 }
 
-TEST (HostController, ProcessorStateBringsTheControllerToTheProcessorsValues)
+// The normalized default of every parameter, by id, as the host reads it.
+std::map<ParamID, double> parameterDefaults (IEditController& controller)
+{
+	std::map<ParamID, double> defaults;
+	for (int32 i = 0; i < controller.getParameterCount (); ++i)
+	{
+		ParameterInfo info{};
+		EXPECT_EQ (controller.getParameterInfo (i, info), kResultOk);
+		defaults[info.id] = info.defaultNormalizedValue;
+	}
+	return defaults;
+}
+
+// A host that does not hand the processor's state to a new controller shows the defaults:
+// they are what the processor starts with, so the state changes nothing.
+TEST (HostController, ProcessorStateOfANewInstanceIsTheControllersDefaults)
 {
 	PluginPair pair;
 	ASSERT_TRUE (pair.valid ());
-	EXPECT_EQ (pair.controller->getParamNormalized (0), 0.);
+	const auto defaults = parameterDefaults (*pair.controller);
+	ASSERT_EQ (defaults.size (), 15u);
+	for (const auto& d : defaults)
+		EXPECT_EQ (pair.controller->getParamNormalized (d.first), d.second) << d.first;
 
 	auto stream = owned (new ByteStream ());
 	ASSERT_EQ (pair.component->getState (stream), kResultOk);
 	stream->cursor = 0;
 	EXPECT_EQ (pair.controller->setComponentState (stream), kResultOk);
 
-	const double fifth = 0.2f; // the processor keeps single precision
+	// The processor holds single precision: the default as it reaches the processor.
+	for (const auto& d : defaults)
+		EXPECT_EQ (static_cast<float> (pair.controller->getParamNormalized (d.first)),
+		           static_cast<float> (d.second))
+		    << d.first;
+	const double fifth = 0.2f;
 	const std::pair<ParamID, double> expected[] = {{0, fifth}, {1, fifth}, {2, fifth},
 	                                               {3, 0.},    {4, 0.},    {5, 0.},
 	                                               {6, 0.},    {7, 0.},    {2000, 0.5}};
 	for (const auto& e : expected)
 		EXPECT_EQ (pair.controller->getParamNormalized (e.first), e.second) << e.first;
+}
+
+// A new instance sounds, bit for bit, like one to which the host has sent every parameter at
+// the default it shows (as a host does that applies its own values, or a reset to default).
+template <typename SampleT>
+void expectNewInstanceSoundsAsItsDefaults (ProcessSetup setup)
+{
+	SCOPED_TRACE (sizeof (SampleT) * 8);
+	PluginPair fresh;
+	PluginPair atDefaults;
+	ASSERT_TRUE (fresh.valid () && atDefaults.valid ());
+	const auto defaults = parameterDefaults (*atDefaults.controller);
+
+	const int32 blockSize = setup.maxSamplesPerBlock;
+	TestBlock<SampleT> freshBlock (blockSize);
+	TestBlock<SampleT> defaultsBlock (blockSize);
+	for (int32 i = 0; i < atDefaults.controller->getParameterCount (); ++i)
+	{
+		ParameterInfo info{};
+		ASSERT_EQ (atDefaults.controller->getParameterInfo (i, info), kResultOk);
+		if ((info.flags & ParameterInfo::kIsReadOnly) == 0)
+			defaultsBlock.setParam (info.id, {defaults.at (info.id)});
+	}
+	for (auto* pair : {&fresh, &atDefaults})
+	{
+		ASSERT_EQ (pair->processor->setupProcessing (setup), kResultOk);
+		ASSERT_EQ (pair->component->setActive (true), kResultOk);
+		pair->processor->setProcessing (true);
+	}
+	for (int block = 0; block < 8; ++block)
+	{
+		for (auto* b : {&freshBlock, &defaultsBlock})
+		{
+			for (int32 i = 0; i < blockSize; ++i)
+			{
+				const double t = block * blockSize + i;
+				b->inputs[0][i] = static_cast<SampleT> (0.5 * std::sin (0.031 * t));
+				b->inputs[1][i] = static_cast<SampleT> (0.3 * std::sin (0.047 * t + 1.0));
+			}
+		}
+		ASSERT_EQ (fresh.processor->process (freshBlock.data), kResultOk);
+		ASSERT_EQ (atDefaults.processor->process (defaultsBlock.data), kResultOk);
+		ASSERT_EQ (freshBlock.outputs, defaultsBlock.outputs) << "block " << block;
+		defaultsBlock.clearChanges ();
+		freshBlock.clearChanges ();
+	}
+	for (auto* pair : {&fresh, &atDefaults})
+	{
+		pair->processor->setProcessing (false);
+		pair->component->setActive (false);
+	}
+}
+
+TEST (HostController, NewInstanceSoundsAsTheDefaultsTheHostShows)
+{
+	expectNewInstanceSoundsAsItsDefaults<float> ({kRealtime, kSample32, 256, 48000.});
+	expectNewInstanceSoundsAsItsDefaults<double> ({kRealtime, kSample64, 256, 44100.});
 }
 
 // Connected through the host's proxies, activation reaches the controller as a text message.
