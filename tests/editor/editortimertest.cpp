@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -201,6 +202,30 @@ TEST_P (EditorTimerGroup, AValueTheHostSetsHoldsAndBecomesTheGroupsValue)
 			EXPECT_EQ (groupBypass[g], 0.f) << "group " << g;
 		}
 	}
+}
+
+// A host value out of range is held as the nearer end, in the parameter and in the group; one
+// that is no number is refused and changes neither.
+TEST_F (EditorTimer, HostValuesOutOfRangeOrNoNumberForGroupBypass)
+{
+	const double nan = std::numeric_limits<double>::quiet_NaN ();
+	const double inf = std::numeric_limits<double>::infinity ();
+	const struct
+	{
+		double written;
+		double held;
+	} cases[] = {{1.5, 1.0}, {-2.0, 0.0}, {inf, 0.0}, {1e300, 1.0}, {nan, 1.0}, {-inf, 1.0}};
+	controller->setParamNormalized (kGroupId, 2.0 / 3.0);
+	uint64_t now = 1000;
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE (c.written);
+		controller->setParamNormalized (kBypGroupId, c.written);
+		editor->timerTick (now += 20);
+		EXPECT_EQ (controller->getParamNormalized (kBypGroupId), c.held);
+		EXPECT_EQ (groupBypass[2], static_cast<float> (c.held));
+	}
+	EXPECT_TRUE (controller.handler.calls.empty ());
 }
 
 INSTANTIATE_TEST_SUITE_P (Groups, EditorTimerGroup,

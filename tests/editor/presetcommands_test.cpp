@@ -817,6 +817,11 @@ TEST_F (PresetCommands, CopyThatTheClipboardRefusesSaysSo)
 	buildWindow ();
 	TextClipboard& clipboard = TextClipboard::shared ();
 	ASSERT_TRUE (clipboard.hasDisplay ());
+	// The next use connects again, also after a failure here.
+	struct Reconnect
+	{
+		~Reconnect () { TextClipboard::shared ().shutdown (); }
+	} reconnect;
 	// The X server is out of reach: the clipboard cannot be taken.
 	ASSERT_EQ (::shutdown (clipboard.getFileDescriptor (), SHUT_RDWR), 0);
 	button (kCopyPresetTag, 1.f);
@@ -824,7 +829,7 @@ TEST_F (PresetCommands, CopyThatTheClipboardRefusesSaysSo)
 	EXPECT_STREQ (editor->copyBuffer, kExampleText) << "the text is built all the same";
 	EXPECT_FALSE (clipboard.ownsClipboard ());
 
-	clipboard.shutdown (); // the next use connects again
+	clipboard.shutdown ();
 	button (kCopyPresetTag, 1.f);
 	EXPECT_EQ (statusShown (), "Pr to Clip");
 	std::string onClipboard;
