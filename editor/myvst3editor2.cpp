@@ -20,8 +20,6 @@ namespace Steinberg
 namespace Vst
 {
 
-float groupBypass[4]{};
-
 namespace
 {
 

@@ -3,6 +3,8 @@
 // the preset commands.
 #pragma once
 
+#include "controller/groupbypass.h"
+
 #include "vstgui/plugin-bindings/vst3editor.h"
 
 #include <cstdint>
@@ -17,9 +19,6 @@ namespace Steinberg
 {
 namespace Vst
 {
-
-// One BypGroup value per Group index, shared by every editor in the process and saved nowhere.
-extern float groupBypass[4];
 
 class myVST3Editor2 : public VSTGUI::VST3Editor
 {
