@@ -278,8 +278,13 @@ tresult PLUGIN_API AGainController::setParamNormalized (ParamID tag, ParamValue 
 //------------------------------------------------------------------------
 void AGainController::storeMessageText (const TChar* text)
 {
-	// At most 127 units and a terminating zero; the units behind it stay as they were.
+	// At most 127 units and a terminating zero; the units behind it stay as they were. A cut
+	// that would keep the first half of a surrogate pair keeps 126 units, so the stored text
+	// stays well-formed.
 	String (text).copyTo16 (messageText, 0, 127);
+	const TChar last = messageText[126];
+	if (messageTextLength (messageText) == 127 && last >= 0xD800 && last <= 0xDBFF)
+		messageText[126] = 0;
 }
 
 //------------------------------------------------------------------------

@@ -362,6 +362,32 @@ TEST (MessageText, StoreKeepsAtMost127Units)
 	EXPECT_EQ (fixture.controller->messageText[127], 0);
 }
 
+// A character outside the Basic Multilingual Plane is two units; a cut never keeps half of one.
+TEST (MessageText, StoreNeverSplitsASurrogatePair)
+{
+	const std::u16string clef = u"\U0001D11E"; // two units
+	struct Case
+	{
+		int plainBefore; // single units before the pair
+		std::u16string kept;
+	};
+	const Case cases[] = {
+	    {125, std::u16string (125, u'a') + clef}, // the pair ends at unit 127: kept whole
+	    {126, std::u16string (126, u'a')},        // the pair would straddle the cut: dropped
+	    {127, std::u16string (127, u'a')},        // the pair lies beyond the cut
+	};
+	for (const auto& c : cases)
+	{
+		ControllerFixture fixture;
+		const std::u16string text = std::u16string (c.plainBefore, u'a') + clef + u"tail";
+		fixture.controller->storeMessageText (reinterpret_cast<const TChar*> (text.c_str ()));
+		EXPECT_EQ (fixture.messageText (), c.kept) << c.plainBefore;
+		std::string utf8;
+		EXPECT_TRUE (messageTextTo8 (fixture.controller->messageText, kCP_Utf8, utf8))
+		    << c.plainBefore;
+	}
+}
+
 TEST (MessageText, StoreLeavesTheUnitsBehindTheTerminator)
 {
 	ControllerFixture fixture;
