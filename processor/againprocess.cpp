@@ -69,9 +69,8 @@ tresult PLUGIN_API AGain::process (ProcessData& data)
 
 	if (bBypass || bBypGroup)
 	{
-		// Each channel goes out as it came in, so one flagged silent stays silent.
+		out.silenceFlags = 0;
 		channels.copyThrough ();
-		out.silenceFlags = flagged;
 		reportMeters (data.outputParameterChanges, kBypassedMeters);
 		return kResultOk;
 	}

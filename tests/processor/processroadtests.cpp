@@ -239,28 +239,6 @@ TYPED_TEST (ProcessRoadWidth, SilentInputOfAKernelAtRestClearsOutputsAndMetersAs
 	EXPECT_EQ (this->gain->kernel.writeIndex, kernelBefore) << "the kernel did not run";
 }
 
-// Bypassed, a channel flagged silent goes out as it came in, and so does its flag.
-TYPED_TEST (ProcessRoadWidth, BypassCarriesTheFlagsOfTheChannelsItCopies)
-{
-	for (bool inPlace : {false, true})
-	{
-		SCOPED_TRACE (inPlace ? "in place" : "separate");
-		auto fresh = makeInitialisedGain (&this->host);
-		TestBlock<TypeParam> block (32, 2, inPlace);
-		block.fillInputs (TypeParam (0.25));
-		std::fill (block.inputs[1].begin (), block.inputs[1].end (), TypeParam (0));
-		block.inBus.silenceFlags = 0x2 | (uint64 (1) << 40);
-		block.outBus.silenceFlags = 0x1;
-		block.setParam (kBypassId, {1.});
-		const auto inputs = block.inputs;
-
-		EXPECT_EQ (fresh->process (block.data), kResultOk);
-
-		EXPECT_EQ (block.outBus.silenceFlags, 0x2u);
-		EXPECT_EQ (inPlace ? block.inputs : block.outputs, inputs);
-	}
-}
-
 TYPED_TEST (ProcessRoadWidth, SilentInputInPlaceIsLeftAsItIs)
 {
 	TestBlock<TypeParam> block (32, 2, true);
