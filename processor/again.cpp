@@ -3,6 +3,8 @@
 #include "processor/again.h"
 
 #include "entry/ids.h"
+#include "kernels/spatialrecovery.h"
+#include "kernels/spatialtail.h"
 
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/vstspeaker.h"
@@ -29,6 +31,7 @@ AGain::AGain ()
 	setControllerClass (ControllerUID);
 	lastRate = kReferenceRate;
 	AGain::updateSampleRate ();
+	tailSamples = spatialTailSamples (processSetup.sampleRate);
 }
 
 //------------------------------------------------------------------------
@@ -74,24 +77,14 @@ tresult PLUGIN_API AGain::setBusArrangements (SpeakerArrangement* inputs, int32 
 	const int32 inChannels = SpeakerArr::getChannelCount (inputs[0]);
 	const int32 outChannels = SpeakerArr::getChannelCount (outputs[0]);
 
-	if (inChannels == 1 && outChannels == 1)
+	// One channel to one or two to two, any speakers: taken exactly as asked.
+	if (inChannels == outChannels && (inChannels == 1 || inChannels == 2))
 	{
-		if (inBus->getArrangement () == inputs[0])
-			return kResultOk;
-		// Mono: both sides take the input's arrangement.
+		const bool mono = inChannels == 1;
 		inBus->setArrangement (inputs[0]);
-		inBus->setName (u"Mono In");
-		outBus->setArrangement (inputs[0]);
-		outBus->setName (u"Mono Out");
-		return kResultOk;
-	}
-
-	if (inChannels == 2 && outChannels == 2)
-	{
-		inBus->setArrangement (inputs[0]);
-		inBus->setName (u"Stereo In");
+		inBus->setName (mono ? u"Mono In" : u"Stereo In");
 		outBus->setArrangement (outputs[0]);
-		outBus->setName (u"Stereo Out");
+		outBus->setName (mono ? u"Mono Out" : u"Stereo Out");
 		return kResultTrue;
 	}
 
@@ -141,7 +134,26 @@ tresult PLUGIN_API AGain::setActive (TBool state)
 		lastRate = rate;
 		updateSampleRate ();
 	}
+
+	if (state)
+	{
+		// Every activation starts as a new instance does: nothing that blocks before it left
+		// in the filters, delay lines, oscillator or meters sounds on (the host may have
+		// changed the rate, or stopped in the middle of a ring). Parameters stay.
+		resetSpatialState (kernel);
+		antiDenormal = kAntiDenormalStart;
+		for (auto& value : meterValues)
+			value = 0.f;
+		tailSamples = spatialTailSamples (processSetup.sampleRate);
+		ringLeft = 0;
+	}
 	return AudioEffect::setActive (state);
+}
+
+//------------------------------------------------------------------------
+uint32 PLUGIN_API AGain::getTailSamples ()
+{
+	return spatialTailSamples (processSetup.sampleRate);
 }
 
 //------------------------------------------------------------------------

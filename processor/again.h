@@ -39,6 +39,9 @@ public:
 	tresult PLUGIN_API canProcessSampleSize (int32 symbolicSampleSize) SMTG_OVERRIDE;
 	tresult PLUGIN_API setupProcessing (ProcessSetup& setup) SMTG_OVERRIDE;
 	tresult PLUGIN_API process (ProcessData& data) SMTG_OVERRIDE;
+	// How long the kernels ring on at the rate set up, in the mode and at the settings that
+	// ring longest: the same for every mode, so that no parameter change alters it.
+	uint32 PLUGIN_API getTailSamples () SMTG_OVERRIDE;
 
 	// Recomputes rateScale and lengthScale from lastRate; called by setActive.
 	virtual void updateSampleRate ();
@@ -67,6 +70,11 @@ public:
 	float fDynamic{0.f};
 	float fCheckMono{0.f};
 	float fMode{0.f};
+	// The kernels' tail at the rate of the last activation, and how much of it is still to
+	// come: a block flagged silent on every channel read passes the kernel by only when
+	// nothing is left ringing.
+	uint32 tailSamples{0};
+	uint32 ringLeft{0};
 
 protected:
 	// The parameter fields and rate ratios as the kernels take them.
@@ -77,6 +85,9 @@ private:
 	template <typename Sample>
 	float* runSpatialKernel (float* meterOut, Sample** inputs, Sample** outputs, int32 numChannels,
 	                         int32 numSamples);
+	// process: after a kernel block, the ring still to come: the whole tail after sound,
+	// less the block's samples after silence.
+	void noteRing (bool silentInput, int32 numSamples);
 	// process: the last point of each queue into its field.
 	void applyParameterChanges (IParameterChanges& changes);
 	void applyParameterValue (ParamID id, ParamValue value);

@@ -34,8 +34,9 @@ void silenceNonFinite (Sample* samples, int32 numSamples)
 	}
 }
 
-// What the kernels measure for a block of silence.
+// What the kernels measure for a block of silence, and what a bypassed block reports.
 constexpr float kSilentMeters[4] = {0.f, 0.5f, 0.f, 0.5f};
+constexpr float kBypassedMeters[4] = {0.f, 0.f, 0.f, 0.f};
 
 } // namespace
 
@@ -61,45 +62,65 @@ tresult PLUGIN_API AGain::process (ProcessData& data)
 	if (!channels.hasOutputBuffer ())
 		return kResultOk;
 
-	// Only the flags of the channels read count; a stray bit beyond them says nothing.
-	const uint64 silence = in.silenceFlags & channels.readMask ();
-	if (silence != 0)
+	// Only the flags of the channels read count; a stray bit beyond them says nothing. A flag
+	// is the host's word that its channel holds zeros: the samples are read as they are.
+	const uint64 flagged = in.silenceFlags & channels.readMask ();
+	const bool silentInput = flagged != 0 && flagged == channels.readMask ();
+
+	if (bBypass || bBypGroup)
 	{
-		out.silenceFlags = silence;
+		out.silenceFlags = 0;
+		channels.copyThrough ();
+		reportMeters (data.outputParameterChanges, kBypassedMeters);
+		return kResultOk;
+	}
+
+	// Silence in and nothing left ringing from earlier blocks: the kernel would give silence
+	// and measure it, so both are had without it.
+	if (silentInput && ringLeft == 0)
+	{
+		out.silenceFlags = flagged;
 		channels.clearSeparateOutputs ();
+		reportMeters (data.outputParameterChanges, kSilentMeters);
 		return kResultOk;
 	}
 
 	out.silenceFlags = 0;
 
-	float meters[4] = {0.f, 0.f, 0.f, 0.f};
-	if (bBypass || bBypGroup)
-		channels.copyThrough ();
-	else
+	// The kernel forms every output sample from both of its channels (one serves as both
+	// when the block is mono). Without a buffer for one of them there is no image to form:
+	// the block goes out as silence and the kernel state waits for the next.
+	const int32 kernelChannels = channels.numRead () < 2 ? channels.numRead () : 2;
+	if (kernelChannels == 0 || !channels.hasBuffers (kernelChannels))
 	{
-		// The kernel forms every output sample from both of its channels (one serves as
-		// both when the block is mono). Without a buffer for one of them there is no image
-		// to form: the block goes out as silence and the kernel state waits for the next.
-		const int32 kernelChannels = channels.numRead () < 2 ? channels.numRead () : 2;
-		if (kernelChannels == 0 || !channels.hasBuffers (kernelChannels))
-		{
-			out.silenceFlags = channels.writeMask ();
-			channels.clearOutputs (0);
-			return kResultOk;
-		}
-		if (data.symbolicSampleSize == kSample32)
-			processSpatial32 (meters, in.channelBuffers32, out.channelBuffers32,
-			                  channels.numRead (), data.numSamples);
-		else
-			processSpatial64 (meters, in.channelBuffers64, out.channelBuffers64,
-			                  channels.numRead (), data.numSamples);
-		if (!spatialBlockStayedFinite (kernel, meters))
-			recoverFromNonFiniteBlock (data, kernelChannels, meters);
-		channels.clearOutputs (kernelChannels);
+		out.silenceFlags = channels.writeMask ();
+		channels.clearOutputs (0);
+		return kResultOk;
 	}
+	float meters[4] = {0.f, 0.f, 0.f, 0.f};
+	if (data.symbolicSampleSize == kSample32)
+		processSpatial32 (meters, in.channelBuffers32, out.channelBuffers32, channels.numRead (),
+		                  data.numSamples);
+	else
+		processSpatial64 (meters, in.channelBuffers64, out.channelBuffers64, channels.numRead (),
+		                  data.numSamples);
+	if (!spatialBlockStayedFinite (kernel, meters))
+		recoverFromNonFiniteBlock (data, kernelChannels, meters);
+	channels.clearOutputs (kernelChannels);
+	noteRing (silentInput, data.numSamples);
 
 	reportMeters (data.outputParameterChanges, meters);
 	return kResultOk;
+}
+
+//------------------------------------------------------------------------
+void AGain::noteRing (bool silentInput, int32 numSamples)
+{
+	if (!silentInput)
+		ringLeft = tailSamples;
+	else if (numSamples > 0)
+		ringLeft -= static_cast<uint32> (numSamples) < ringLeft ? static_cast<uint32> (numSamples)
+		                                                        : ringLeft;
 }
 
 //------------------------------------------------------------------------

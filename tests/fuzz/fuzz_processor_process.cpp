@@ -19,10 +19,11 @@
 // for each of the four meter ids, each finite; no parameter field of the
 // processor ever holds a non-finite value; a block without a bus or without an
 // output buffer touches no audio and reports nothing. The channels read are the
-// smaller count of the two buses: a silent block (a flag among them) passes
-// those flags on, clears every output but those in place and reports nothing;
-// otherwise a bypassed block gives each output its own input exactly (silence
-// where it has none); a processed block whose kernel lacks a channel buffer
+// smaller count of the two buses: a bypassed block gives each output its own
+// input exactly (silence where it has none); a block flagged silent on every
+// channel read while nothing rings from earlier sound passes those flags on,
+// clears every output but those in place and reports the meters of silence;
+// any other block is processed: one whose kernel lacks a channel buffer
 // goes out silent and reports nothing; a processed block otherwise lets no
 // non-finite sample out, whatever came in, and silences every output channel
 // the kernel does not write.
@@ -298,6 +299,8 @@ public:
 		const uint64 staleFlags = outputBus.silenceFlags;
 		const std::vector<double> fieldsBefore = parameterFields ();
 
+		// Whether the kernel still rings from sound before this block.
+		const bool ringing = processor.ringLeft != 0;
 		const tresult result = processor.process (data);
 		checkMeterReport (outputChanges);
 		checkParameterFields ();
@@ -326,6 +329,8 @@ public:
 		for (int32 c = 0; c < numOutArray; ++c)
 			anyOutput = anyOutput || outArray[c];
 		const uint64 silence = inputBus.silenceFlags & maskOf (numRead);
+		const bool silentInput = silence != 0 && silence == maskOf (numRead);
+		const bool bypassed = processor.bBypass || processor.bBypGroup;
 
 		if (!knownSize)
 		{
@@ -342,11 +347,11 @@ public:
 			untouched ();
 			return;
 		}
-		if (silence != 0)
+		if (silentInput && !bypassed && !ringing)
 		{
-			// Silent: the flags of the channels read go through, every output written but
-			// those in place is cleared.
-			VASTOR_FUZZ_CHECK (outputChanges.count == 0);
+			// Silent, with nothing ringing: the flags of the channels read go through, every
+			// output written but those in place is cleared, and the meters report what the
+			// kernel measures for zeros.
 			VASTOR_FUZZ_CHECK (outputBus.silenceFlags == silence);
 			for (int32 c = 0; c < numOutArray; ++c)
 			{
@@ -355,10 +360,15 @@ public:
 				const bool kept = c < numRead && outArray[c] == inArray[c];
 				VASTOR_FUZZ_CHECK (holds (outArray[c], kept ? before[c].data () : zeros));
 			}
+			for (int32 q = 0; q < outputChanges.count; ++q)
+			{
+				const auto& queue = outputChanges.queues[q];
+				const bool balance = queue.id == kInLevelRId || queue.id == kTrafoLevelRId;
+				VASTOR_FUZZ_CHECK (queue.values[0] == (balance ? 0.5 : 0.));
+			}
 			return;
 		}
 
-		const bool bypassed = processor.bBypass || processor.bBypGroup;
 		const int32 kernelChannels = numRead < 2 ? numRead : 2;
 		bool kernelComplete = kernelChannels > 0;
 		for (int32 c = 0; c < kernelChannels; ++c)

@@ -60,48 +60,97 @@ TEST (HostProcessor, BusesAsTheHostSeesThem)
 	}
 }
 
-TEST (HostProcessor, ArrangementsAndSampleSizes)
+// Each request is taken exactly as asked or refused; either way the buses the host then
+// reads are a pair the processor runs a block on.
+TEST (HostProcessor, ArrangementsAreTakenAsAskedOrRefusedForAPairThatRuns)
 {
-	PluginPair pair;
-	ASSERT_TRUE (pair.valid ());
-	IAudioProcessor& processor = *pair.processor;
-
+	using namespace SpeakerArr;
 	struct Request
 	{
-		SpeakerArrangement in, out;
+		const char* name;
+		SpeakerArrangement before; // accepted first, both sides
+		SpeakerArrangement* in;
+		SpeakerArrangement* out;
 		tresult result;
 		SpeakerArrangement inAfter, outAfter;
 		const char16_t* inName;
-		int32 channels;
+		const char16_t* outName;
 	};
-	using namespace SpeakerArr;
+	SpeakerArrangement left = kSpeakerL, right = kSpeakerR, mono = kMono, stereo = kStereo,
+	                   fiveOne = k51, empty = kEmpty, surround = kStereoSurround;
 	const Request requests[] = {
-	    {kMono, kMono, kResultOk, kMono, kMono, u"Mono In", 1},
-	    {kMono, kStereo, kResultFalse, kStereo, kStereo, u"Stereo In", 2},
-	    {kStereo, kStereo, kResultTrue, kStereo, kStereo, u"Stereo In", 2},
-	    {k51, k51, kResultFalse, kStereo, kStereo, u"Stereo In", 2},
+	    {"L to R", kStereo, &left, &right, kResultTrue, kSpeakerL, kSpeakerR, u"Mono In",
+	     u"Mono Out"},
+	    {"R to L", kMono, &right, &left, kResultTrue, kSpeakerR, kSpeakerL, u"Mono In",
+	     u"Mono Out"},
+	    {"mono", kStereo, &mono, &mono, kResultTrue, kMono, kMono, u"Mono In", u"Mono Out"},
+	    {"stereo", kMono, &stereo, &stereo, kResultTrue, kStereo, kStereo, u"Stereo In",
+	     u"Stereo Out"},
+	    {"stereo to surround pair", kStereo, &stereo, &surround, kResultTrue, kStereo,
+	     kStereoSurround, u"Stereo In", u"Stereo Out"},
+	    {"mono to stereo", kMono, &mono, &stereo, kResultFalse, kStereo, kStereo, u"Stereo In",
+	     u"Stereo Out"},
+	    {"stereo to mono", kStereo, &stereo, &mono, kResultFalse, kStereo, kStereo, u"Stereo In",
+	     u"Stereo Out"},
+	    {"5.1", kMono, &fiveOne, &fiveOne, kResultFalse, kStereo, kStereo, u"Stereo In",
+	     u"Stereo Out"},
+	    {"empty", kStereo, &empty, &empty, kResultFalse, kStereo, kStereo, u"Stereo In",
+	     u"Stereo Out"},
+	    {"null", kMono, nullptr, nullptr, kResultFalse, kMono, kMono, u"Mono In", u"Mono Out"},
 	};
-	for (auto r : requests)
+	for (const auto& r : requests)
 	{
-		EXPECT_EQ (processor.setBusArrangements (&r.in, 1, &r.out, 1), r.result);
+		SCOPED_TRACE (r.name);
+		PluginPair pair;
+		ASSERT_TRUE (pair.valid ());
+		IAudioProcessor& processor = *pair.processor;
+		SpeakerArrangement before = r.before;
+		ASSERT_EQ (processor.setBusArrangements (&before, 1, &before, 1), kResultTrue);
+
+		EXPECT_EQ (processor.setBusArrangements (r.in, 1, r.out, 1), r.result);
+
 		SpeakerArrangement in = 0, out = 0;
 		EXPECT_EQ (processor.getBusArrangement (kInput, 0, in), kResultOk);
 		EXPECT_EQ (processor.getBusArrangement (kOutput, 0, out), kResultOk);
 		EXPECT_EQ (in, r.inAfter);
 		EXPECT_EQ (out, r.outAfter);
-		BusInfo info{};
-		pair.component->getBusInfo (kAudio, kInput, 0, info);
-		EXPECT_EQ (text (info.name), r.inName);
-		EXPECT_EQ (info.channelCount, r.channels);
-	}
+		BusInfo inInfo{}, outInfo{};
+		pair.component->getBusInfo (kAudio, kInput, 0, inInfo);
+		pair.component->getBusInfo (kAudio, kOutput, 0, outInfo);
+		EXPECT_EQ (text (inInfo.name), r.inName);
+		EXPECT_EQ (text (outInfo.name), r.outName);
+		ASSERT_EQ (inInfo.channelCount, outInfo.channelCount);
 
+		// A block on the buses as they are now: every output channel is written.
+		ProcessSetup setup{kRealtime, kSample32, 64, 48000.};
+		ASSERT_EQ (processor.setupProcessing (setup), kResultOk);
+		ASSERT_EQ (pair.component->setActive (true), kResultOk);
+		processor.setProcessing (true);
+		TestBlock<float> block (64, inInfo.channelCount);
+		block.fillInputs (0.25f);
+		for (auto& channel : block.outputs)
+			std::fill (channel.begin (), channel.end (), NAN);
+		EXPECT_EQ (processor.process (block.data), kResultOk);
+		for (const auto& channel : block.outputs)
+			for (float sample : channel)
+				ASSERT_TRUE (std::isfinite (sample));
+		EXPECT_FALSE (block.reported ().empty ());
+		processor.setProcessing (false);
+		pair.component->setActive (false);
+	}
+}
+
+TEST (HostProcessor, SampleSizesAndLatency)
+{
+	PluginPair pair;
+	ASSERT_TRUE (pair.valid ());
+	IAudioProcessor& processor = *pair.processor;
 	EXPECT_EQ (processor.canProcessSampleSize (kSample32), kResultTrue);
 	EXPECT_EQ (processor.canProcessSampleSize (kSample64), kResultTrue);
 	EXPECT_EQ (processor.canProcessSampleSize (2), kResultFalse);
 	ProcessSetup refused{kRealtime, 2, 512, 44100.};
 	EXPECT_EQ (processor.setupProcessing (refused), kResultFalse);
 	EXPECT_EQ (processor.getLatencySamples (), 0u);
-	EXPECT_EQ (processor.getTailSamples (), 0u);
 }
 
 TEST (HostProcessor, StateStreamThroughTheComponent)

@@ -3,6 +3,7 @@
 // messages, and blocks whose channels have no buffers. None of it may throw out of the
 // plug-in, crash the host, or leave a parameter or the sound non-finite.
 
+#include "tests/host/activeprocessor.h"
 #include "tests/host/guardedchannels.h"
 #include "tests/host/hostfixture.h"
 #include "tests/processor/bytestream.h"
@@ -413,43 +414,10 @@ TEST_F (HostProcessorHostile, BlocksWhoseChannelsHaveNoBuffersArePassedOver)
 constexpr int32 kBlock = 128;
 constexpr float kStale = 7.f; // what the host's output buffers held before the block
 
-template <typename SampleT>
-constexpr int32 sampleSizeOf ()
-{
-	return sizeof (SampleT) == sizeof (float) ? kSample32 : kSample64;
-}
-
 uint64 maskOf (int32 numChannels)
 {
 	return numChannels >= 64 ? ~uint64 (0) : (uint64 (1) << numChannels) - 1;
 }
-
-// A processor of the bundle, set up for blocks of SampleT at `rate` and active.
-template <typename SampleT>
-struct ActiveProcessor
-{
-	explicit ActiveProcessor (double rate = 44100.)
-	{
-		EXPECT_TRUE (pair.valid ());
-		if (!pair.valid ())
-			return;
-		ProcessSetup setup{kRealtime, sampleSizeOf<SampleT> (), kBlock, rate};
-		EXPECT_EQ (pair.processor->setupProcessing (setup), kResultOk);
-		EXPECT_EQ (pair.component->setActive (true), kResultOk);
-		pair.processor->setProcessing (true);
-	}
-	~ActiveProcessor ()
-	{
-		if (!pair.valid ())
-			return;
-		pair.processor->setProcessing (false);
-		pair.component->setActive (false);
-	}
-
-	tresult process (TestBlock<SampleT>& block) { return pair.processor->process (block.data); }
-
-	PluginPair pair;
-};
 
 // A block whose input and output buses have channel counts of their own, each pointer
 // array ending at an unreadable page, the outputs holding stale samples.

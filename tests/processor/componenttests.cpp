@@ -9,7 +9,9 @@
 
 #include "gtest/gtest.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace Vastor
 {
@@ -143,10 +145,10 @@ TEST (ProcessorComponent, BusArrangementRequestsFollowTheCaseTable)
 	    // mono to mono
 	    {{kMono}, {kMono}, kResultOk, kMono, kMono, u"Mono In", u"Mono Out"},
 	    {{kMono}, {kMono}, kResultOk, kMono, kMono, u"Mono In", u"Mono Out"},
-	    // one speaker each side: the input's arrangement goes to both
-	    {{kSpeakerL}, {kSpeakerC}, kResultOk, kSpeakerL, kSpeakerL, u"Mono In", u"Mono Out"},
-	    // the input already has that arrangement: nothing changes, not even the output
-	    {{kSpeakerL}, {kSpeakerR}, kResultOk, kSpeakerL, kSpeakerL, u"Mono In", u"Mono Out"},
+	    // one speaker each side: each bus takes its own, also when the input keeps its
+	    {{kSpeakerL}, {kSpeakerC}, kResultTrue, kSpeakerL, kSpeakerC, u"Mono In", u"Mono Out"},
+	    {{kSpeakerL}, {kSpeakerR}, kResultTrue, kSpeakerL, kSpeakerR, u"Mono In", u"Mono Out"},
+	    {{kSpeakerR}, {kSpeakerL}, kResultTrue, kSpeakerR, kSpeakerL, u"Mono In", u"Mono Out"},
 	    // refused from mono: back to stereo on both sides
 	    {{kMono}, {kStereo}, kResultFalse, kStereo, kStereo, u"Stereo In", u"Stereo Out"},
 	    {{kMono}, {kMono}, kResultOk, kMono, kMono, u"Mono In", u"Mono Out"},
@@ -276,21 +278,52 @@ TEST (ProcessorComponent, ActivationGoesOnWithoutPeerOrHost)
 	EXPECT_EQ (unconnected->setActive (false), kResultOk);
 }
 
-// Activation and state restore leave the kernel's delay lines and filters as they were.
-TEST (ProcessorComponent, ActivationKeepsKernelState)
+// Activation puts the kernel state, the anti-denormal offset and the meters back to those of
+// a new processor; the parameters, and deactivation, leave everything as it is.
+TEST (ProcessorComponent, ActivationStartsFromTheKernelStateOfANewProcessor)
 {
 	HostApplication host;
 	auto gain = makeInitialisedGain (&host);
-	gain->kernel.delayLine1[123] = 0.5f;
-	gain->kernel.lpStateA.y1 = 0.25f;
-	gain->kernel.writeIndex = 77;
+	const auto fresh = makeInitialisedGain (&host);
 	ProcessSetup setup{kRealtime, kSample32, 512, 96000.};
 	gain->setupProcessing (setup);
 	gain->setActive (true);
+	TestBlock<float> block (512);
+	block.fillInputs (0.5f);
+	block.setParam (kModeId, {0.6});
+	block.setParam (kWidenId, {0.9});
+	gain->process (block.data);
+	gain->kernel.lfoPhase = 1.5f;
+	ASSERT_NE (gain->kernel.writeIndex, fresh->kernel.writeIndex);
+
 	gain->setActive (false);
-	EXPECT_EQ (gain->kernel.delayLine1[123], 0.5f);
-	EXPECT_EQ (gain->kernel.lpStateA.y1, 0.25f);
-	EXPECT_EQ (gain->kernel.writeIndex, 77);
+	const auto parameters = snapshot (*gain);
+	EXPECT_EQ (gain->kernel.lfoPhase, 1.5f);
+	EXPECT_NE (gain->meterValues[0], 0.f);
+
+	gain->setActive (true);
+	const SpatialState& k = gain->kernel;
+	const SpatialState& f = fresh->kernel;
+	EXPECT_TRUE (std::equal (k.delayLine1, k.delayLine1 + kDelayLineLength, f.delayLine1));
+	EXPECT_TRUE (std::equal (k.delayLine2, k.delayLine2 + kDelayLineLength, f.delayLine2));
+	for (const auto& pair :
+	     {std::make_pair (k.lpStateA, f.lpStateA), std::make_pair (k.lpStateB, f.lpStateB)})
+	{
+		EXPECT_EQ (pair.first.x1, pair.second.x1);
+		EXPECT_EQ (pair.first.x2, pair.second.x2);
+		EXPECT_EQ (pair.first.y1, pair.second.y1);
+		EXPECT_EQ (pair.first.y2, pair.second.y2);
+	}
+	EXPECT_EQ (k.lfoPhase, f.lfoPhase);
+	EXPECT_EQ (k.writeIndex, f.writeIndex);
+	EXPECT_EQ (k.readIndex, f.readIndex);
+	EXPECT_EQ (k.tapCounter, f.tapCounter);
+	EXPECT_EQ (k.apState.x1, f.apState.x1);
+	EXPECT_EQ (k.apState.y1, f.apState.y1);
+	EXPECT_EQ (gain->antiDenormal, fresh->antiDenormal);
+	EXPECT_EQ (std::vector<float> (gain->meterValues, gain->meterValues + 4),
+	           std::vector<float> (fresh->meterValues, fresh->meterValues + 4));
+	EXPECT_EQ (snapshot (*gain), parameters);
 }
 
 } // namespace

@@ -204,25 +204,39 @@ class ProcessRoadWidth : public ProcessRoad
 using SampleTypes = ::testing::Types<float, double>;
 TYPED_TEST_SUITE (ProcessRoadWidth, SampleTypes);
 
-TYPED_TEST (ProcessRoadWidth, SilentInputClearsSeparateOutputsAndReportsNothing)
+// With nothing ringing, a block flagged silent on every channel passes the kernel by: its
+// separate outputs are cleared, the flags go out with them, and the meters report what the
+// kernel reports for a block of zeros without flags.
+TYPED_TEST (ProcessRoadWidth, SilentInputOfAKernelAtRestClearsOutputsAndMetersAsZerosDo)
 {
 	const int32 n = 32;
+	auto twin = makeInitialisedGain (&this->host);
 	TestBlock<TypeParam> block (n);
-	block.fillInputs (0.5);
+	TestBlock<TypeParam> zeros (n);
 	for (auto& channel : block.outputs)
 		std::fill (channel.begin (), channel.end (), TypeParam (9));
-	block.inBus.silenceFlags = 0x1; // only the left channel's bit
-	this->setSent (0.1f, 0.2f, 0.3f, 0.4f);
-	const auto inputs = block.inputs;
+	block.inBus.silenceFlags = 0x3;
+	for (AGain* g : {this->gain.get (), twin.get ()})
+	{
+		g->sentMeterValues[0] = 0.1f;
+		g->sentMeterValues[1] = 0.2f;
+		g->sentMeterValues[2] = 0.3f;
+		g->sentMeterValues[3] = 0.4f;
+	}
+	const auto kernelBefore = this->gain->kernel.writeIndex;
 
 	EXPECT_EQ (this->gain->process (block.data), kResultOk);
+	EXPECT_EQ (twin->process (zeros.data), kResultOk);
 
-	EXPECT_EQ (block.outBus.silenceFlags, 0x1u);
+	EXPECT_EQ (block.outBus.silenceFlags, 0x3u);
 	for (const auto& channel : block.outputs)
 		EXPECT_EQ (channel, std::vector<TypeParam> (n, TypeParam (0)));
-	EXPECT_EQ (block.inputs, inputs);
-	EXPECT_TRUE (block.reported ().empty ());
-	EXPECT_EQ (this->sent (), (std::vector<float>{0.1f, 0.2f, 0.3f, 0.4f}));
+	EXPECT_EQ (block.inputs, zeros.inputs);
+	EXPECT_FALSE (block.reported ().empty ());
+	EXPECT_EQ (block.reported (), zeros.reported ());
+	EXPECT_EQ (this->sent (),
+	           std::vector<float> (twin->sentMeterValues, twin->sentMeterValues + 4));
+	EXPECT_EQ (this->gain->kernel.writeIndex, kernelBefore) << "the kernel did not run";
 }
 
 TYPED_TEST (ProcessRoadWidth, SilentInputInPlaceIsLeftAsItIs)
