@@ -28,6 +28,7 @@
 #include "pluginterfaces/gui/iplugview.h"
 #include "public.sdk/source/main/moduleinit.h"
 #include "vstgui/lib/platform/linux/x11platform.h"
+#include "vstgui/lib/platform/linux/x11utils.h"
 #include "vstgui/lib/platform/platform_x11.h"
 
 #include <cairo-xcb.h>
@@ -145,6 +146,35 @@ cairo_device_t* cairoDeviceOf (xcb_connection_t* connection)
 	return device;
 }
 
+// VSTGUI asks the server for its atoms once per process and keeps the numbers, which mean
+// nothing to a server that has started since: its windows would set their embedding
+// property under a wrong atom and never be mapped. Forgotten before each new connection, they
+// are asked for again on it.
+void forgetVstguiAtoms ()
+{
+	using VSTGUI::X11::Atom;
+	namespace Atoms = VSTGUI::X11::Atoms;
+	Atoms::xEmbedInfo = Atom ("_XEMBED_INFO");
+	Atoms::xEmbed = Atom ("_XEMBED");
+	Atoms::xDndAware = Atom ("XdndAware");
+	Atoms::xDndProxy = Atom ("XdndProxy");
+	Atoms::xDndEnter = Atom ("XdndEnter");
+	Atoms::xDndPosition = Atom ("XdndPosition");
+	Atoms::xDndLeave = Atom ("XdndLeave");
+	Atoms::xDndStatus = Atom ("XdndStatus");
+	Atoms::xDndDrop = Atom ("XdndDrop");
+	Atoms::xDndTypeList = Atom ("XdndTypeList");
+	Atoms::xDndSelection = Atom ("XdndSelection");
+	Atoms::xDndFinished = Atom ("XdndFinished");
+	Atoms::xDndActionCopy = Atom ("XdndActionCopy");
+	Atoms::xDndActionMove = Atom ("XdndActionMove");
+	Atoms::xMimeTypeTextPlain = Atom ("text/plain");
+	Atoms::xMimeTypeTextPlainUtf8 = Atom ("text/plain;charset=utf-8");
+	Atoms::xMimeTypeUriList = Atom ("text/uri-list");
+	Atoms::xMimeTypeApplicationOctetStream = Atom ("application/octet-stream");
+	Atoms::xVstguiSelection = Atom ("XVSTGUISelection");
+}
+
 // Before VSTGUI's own terminator: the run loop leaves the host's run loop while the host
 // still runs it, and nothing of the module stays registered there.
 ModuleTerminator releaseAtModuleExit (releaseX11RunLoop, DefaultModulePriority - 1);
@@ -186,7 +216,10 @@ void openX11Window (const void* window, FUnknown* plugFrame)
 		return;
 	// A new connection (a failed one has closed by now): served again.
 	if (!heldConnection ())
+	{
 		bridge->renew ();
+		forgetVstguiAtoms ();
+	}
 	// Taken before the frame takes it: VSTGUI keeps the run loop of its first user.
 	VSTGUI::X11::RunLoop::init (bridge);
 	kept = true;
