@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace Vastor
 {
@@ -31,14 +32,6 @@ using namespace std::chrono_literals;
 // Host calls allowed in the second after the connection went away: those that find the
 // connections failed, and spare ones.
 constexpr std::size_t kCallsAfterTheConnectionWentAway = 5;
-
-// The frame's background, shown by a drawn window below the template's controls, and the
-// middle of the Copy button.
-constexpr int64_t kFrameBackground = 0x343434;
-constexpr int kBackgroundX = 150;
-constexpr int kBackgroundY = 690;
-constexpr int kCopyButtonX = 646;
-constexpr int kCopyButtonY = 318;
 
 // One plug-in window on the display named by DISPLAY, served by its own editorhost-shaped loop.
 struct OpenedWindow
@@ -59,16 +52,7 @@ struct OpenedWindow
 		                               kPlatformTypeX11EmbedWindowID) == kResultTrue;
 	}
 
-	bool drawn ()
-	{
-		for (int turn = 0; turn < 40; ++turn)
-		{
-			loop->run (50ms);
-			if (probe.pixel (window, kBackgroundX, kBackgroundY) == kFrameBackground)
-				return true;
-		}
-		return false;
-	}
+	bool drawn () { return servedUntilDrawn (*loop, probe, window); }
 
 	void close ()
 	{
@@ -160,22 +144,24 @@ TEST_P (ConnectionGoneWhileAWindowIsOpen, TheHostLoopCalmsAndTheNextWindowIsDraw
 	EXPECT_EQ (reopened.loop->eventHandlerCount () + reopened.loop->timerCount (), 0u);
 }
 
+std::string endingName (const ::testing::TestParamInfo<Ending>& ending)
+{
+	switch (ending.param)
+	{
+		case Ending::ServerKilled:
+			return "ServerKilled";
+		case Ending::ServerTerminated:
+			return "ServerTerminated";
+		case Ending::PluginClientKilled:
+			return "PluginClientKilled";
+	}
+	return "";
+}
+
 INSTANTIATE_TEST_SUITE_P (Endings, ConnectionGoneWhileAWindowIsOpen,
                           ::testing::Values (Ending::ServerKilled, Ending::ServerTerminated,
                                              Ending::PluginClientKilled),
-                          [] (const ::testing::TestParamInfo<Ending>& info)
-                          {
-	                          switch (info.param)
-	                          {
-		                          case Ending::ServerKilled:
-			                          return std::string ("ServerKilled");
-		                          case Ending::ServerTerminated:
-			                          return std::string ("ServerTerminated");
-		                          case Ending::PluginClientKilled:
-			                          return std::string ("PluginClientKilled");
-	                          }
-	                          return std::string ();
-                          });
+                          endingName);
 
 } // namespace
 } // namespace Test

@@ -95,11 +95,6 @@ std::ostream& operator<< (std::ostream& os, const Case& c)
 	          << nameOf (c.parent);
 }
 
-// The frame's background, shown by a drawn window below the template's controls.
-constexpr int64_t kFrameBackground = 0x343434;
-constexpr int kBackgroundX = 150;
-constexpr int kBackgroundY = 690;
-
 class AttachedInADisplaySituation : public ::testing::TestWithParam<Case>
 {
 protected:
@@ -208,12 +203,7 @@ protected:
 		if (view->attached (HostDisplay::asParent (window), kPlatformTypeX11EmbedWindowID) !=
 		    kResultTrue)
 			return fail ("a later attached on the working display failed");
-		bool drawn = false;
-		for (int turn = 0; turn < 40 && !drawn; ++turn)
-		{
-			loop->run (50ms);
-			drawn = probe.pixel (window, kBackgroundX, kBackgroundY) == kFrameBackground;
-		}
+		const bool drawn = servedUntilDrawn (*loop, probe, window);
 		view->removed ();
 		view->setFrame (nullptr);
 		if (!drawn)

@@ -3,6 +3,8 @@
 // plug frame that hands out a run loop and follows the sizes the view asks for.
 #pragma once
 
+#include "tests/reopen/xserverprobe.h"
+#include "tests/support/editorhostrunloop.h"
 #include "tests/support/hostdisplay.h"
 
 #include "pluginterfaces/base/funknownimpl.h"
@@ -16,12 +18,36 @@
 
 #include "gtest/gtest.h"
 
+#include <chrono>
+#include <cstdint>
 #include <string>
 
 namespace Vastor
 {
 namespace Test
 {
+
+// The middle of the Copy button, in the plug-in's window.
+constexpr int kCopyButtonX = 646;
+constexpr int kCopyButtonY = 318;
+
+// The frame's background, which a drawn window shows left of the status line's text end
+// and below the template's controls.
+constexpr int64_t kFrameBackground = 0x343434;
+constexpr int kBackgroundX = 150;
+constexpr int kBackgroundY = 690;
+
+// Serves the loop until the window shows the frame's background; false after two seconds.
+inline bool servedUntilDrawn (EditorHostRunLoop& loop, XServerProbe& probe, xcb_window_t window)
+{
+	for (int turn = 0; turn < 40; ++turn)
+	{
+		loop.run (std::chrono::milliseconds (50));
+		if (probe.pixel (window, kBackgroundX, kBackgroundY) == kFrameBackground)
+			return true;
+	}
+	return false;
+}
 
 // The host window's side of one view: gives the host's run loop and follows the sizes that
 // the view asks for.
