@@ -32,6 +32,9 @@ public:
 
 	void PLUGIN_API onFDIsSet (Linux::FileDescriptor) override
 	{
+		// A failed connection takes this handler off the host's run loop, and a host that
+		// holds its reference only while the handler is registered lets it go meanwhile.
+		const IPtr<ClipboardEventHandler> keepAlive (this);
 		if (clipboard)
 			clipboard->dispatchEvents ();
 	}
@@ -67,7 +70,6 @@ struct TextClipboard::Impl
 {
 	TextClipboard* clipboard;
 	bool useDisplay;
-	bool connectTried{false};
 
 	xcb_connection_t* connection{nullptr};
 	xcb_window_t window{XCB_NONE};
@@ -112,9 +114,8 @@ struct TextClipboard::Impl
 //------------------------------------------------------------------------
 bool TextClipboard::Impl::connect ()
 {
-	if (connectTried)
-		return connection != nullptr;
-	connectTried = true;
+	if (connection)
+		return true;
 	if (!useDisplay)
 		return false;
 	const char* display = std::getenv ("DISPLAY");
@@ -186,18 +187,13 @@ void TextClipboard::Impl::disconnect ()
 }
 
 //------------------------------------------------------------------------
-// Connects on first use; a connection that broke is dropped, and then the store in the
-// process serves as the clipboard.
+// Connects on use; a connection that failed is dropped and a new one made. Without a
+// connection the store in the process serves as the clipboard.
 bool TextClipboard::Impl::connected ()
 {
-	if (!connect ())
-		return false;
-	if (xcb_connection_has_error (connection))
-	{
+	if (connection && xcb_connection_has_error (connection))
 		disconnect ();
-		return false;
-	}
-	return true;
+	return connect ();
 }
 
 //------------------------------------------------------------------------
@@ -265,6 +261,8 @@ bool TextClipboard::Impl::getText (std::string& out, std::size_t maxBytes)
 
 	// Handle what is pending first, a loss of ownership among it.
 	dispatchEvents ();
+	if (!connection)
+		return false; // the connection failed meanwhile, and the text with it
 	if (hasText && ownerIsThisWindow ())
 	{
 		if (text.size () >= maxBytes)
@@ -369,6 +367,10 @@ void TextClipboard::Impl::dispatchEvents ()
 		std::free (event);
 	}
 	xcb_flush (connection);
+	// The server is gone or has dropped this client: the descriptor would read as ready for
+	// ever. The text went with the connection; the next use connects again.
+	if (xcb_connection_has_error (connection))
+		disconnect ();
 }
 
 //------------------------------------------------------------------------
@@ -514,7 +516,6 @@ bool TextClipboard::ownsClipboard () const
 void TextClipboard::shutdown ()
 {
 	impl->disconnect ();
-	impl->connectTried = false;
 }
 
 } // namespace Vst

@@ -63,6 +63,25 @@ myVST3Editor2::~myVST3Editor2 ()
 }
 
 //------------------------------------------------------------------------
+tresult PLUGIN_API myVST3Editor2::isPlatformTypeSupported (FIDString type)
+{
+	if (!type)
+		return kInvalidArgument;
+	return VST3Editor::isPlatformTypeSupported (type);
+}
+
+//------------------------------------------------------------------------
+tresult PLUGIN_API myVST3Editor2::attached (void* parent, FIDString type)
+{
+	if (isPlatformTypeSupported (type) != kResultTrue)
+		return kInvalidArgument;
+	// VSTGUI's run loop goes on with a connection that failed and crashes: ask first.
+	if (!canOpenX11Window (parent))
+		return kResultFalse;
+	return VST3Editor::attached (parent, type);
+}
+
+//------------------------------------------------------------------------
 bool PLUGIN_API myVST3Editor2::open (void* parent, const VSTGUI::PlatformType& type)
 {
 	// Attached again without removed (): the earlier window goes first.

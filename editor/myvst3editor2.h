@@ -34,6 +34,12 @@ public:
 	tresult PLUGIN_API checkSizeConstraint (ViewRect* rect) override;
 	// kResultFalse: the window's size follows the zoom alone.
 	tresult PLUGIN_API canResize () override;
+	// Before anything is built: a platform type other than X11's window id is an invalid
+	// argument; a parent that is no window on an X server this module can reach is refused
+	// (kResultFalse), with nothing connected, created or registered.
+	tresult PLUGIN_API attached (void* parent, FIDString type) override;
+	// A null type is an invalid argument.
+	tresult PLUGIN_API isPlatformTypeSupported (FIDString type) override;
 	VSTGUI::CMessageResult notify (VSTGUI::CBaseObject* sender, const char* message) override;
 	void valueChanged (VSTGUI::CControl* control) override;
 

@@ -1,6 +1,7 @@
 // The X window of an editor's frame (see the header).
 
 #include "editor/x11window.h"
+#include "editor/x11runloop.h"
 
 #include "vstgui/lib/cframe.h"
 #include "vstgui/lib/platform/linux/x11platform.h"
@@ -19,14 +20,6 @@ namespace Vst
 
 namespace
 {
-
-xcb_connection_t* vstguiConnection ()
-{
-	auto* connection = VSTGUI::X11::RunLoop::instance ().getXcbConnection ();
-	if (!connection || xcb_connection_has_error (connection))
-		return nullptr;
-	return connection;
-}
 
 // One 8-bit channel placed into the bits of a true-colour visual's mask.
 uint32_t channelBits (uint8_t value, uint32_t mask)
@@ -88,7 +81,7 @@ void clearX11WindowOutside (uint32_t window, const VSTGUI::CPoint& size, const V
 {
 	if (!window)
 		return;
-	auto* connection = vstguiConnection ();
+	auto* connection = x11Connection ();
 	const xcb_visualtype_t* visual = rootVisualOf (connection);
 	if (!visual)
 		return;
@@ -113,7 +106,7 @@ void destroyX11Window (uint32_t window)
 {
 	if (!window)
 		return;
-	auto* connection = vstguiConnection ();
+	auto* connection = x11Connection ();
 	if (!connection)
 		return;
 	// Checked, so that the error for a window the host has already taken with its own never

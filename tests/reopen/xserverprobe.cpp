@@ -170,5 +170,13 @@ void XServerProbe::click (xcb_window_t window, int x, int y)
 	xcb_flush (connection);
 }
 
+//------------------------------------------------------------------------
+void XServerProbe::killClientOf (xcb_window_t window)
+{
+	xcb_kill_client (connection, window);
+	// A round trip: the server has closed that connection on return.
+	std::free (xcb_get_input_focus_reply (connection, xcb_get_input_focus (connection), nullptr));
+}
+
 } // namespace Test
 } // namespace Vastor

@@ -38,6 +38,8 @@ public:
 	xcb_window_t firstChild (xcb_window_t window);
 	// A press and release of the left mouse button at (x, y), sent to the window.
 	void click (xcb_window_t window, int x, int y);
+	// Has the server close the connection of the client that made the window (xkill -id).
+	void killClientOf (xcb_window_t window);
 
 	static constexpr std::chrono::milliseconds kSettleTime{2000};
 

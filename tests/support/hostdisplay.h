@@ -15,10 +15,10 @@ namespace Test
 class HostDisplay
 {
 public:
-	// Connects to the display named by DISPLAY.
-	HostDisplay ()
+	// Connects to the display named name, by default the one named by DISPLAY.
+	explicit HostDisplay (const char* name = nullptr)
 	{
-		connection = xcb_connect (nullptr, &screenNumber);
+		connection = xcb_connect (name, &screenNumber);
 		if (xcb_connection_has_error (connection))
 			return;
 		auto screens = xcb_setup_roots_iterator (xcb_get_setup (connection));

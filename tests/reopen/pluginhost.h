@@ -1,0 +1,159 @@
+// The host's side of the plug-in as the reopen tests have it: the built bundle loaded through
+// the SDK's hosting classes with a connected processor and controller, and the host window's
+// plug frame that hands out a run loop and follows the sizes the view asks for.
+#pragma once
+
+#include "tests/reopen/xserverprobe.h"
+#include "tests/support/editorhostrunloop.h"
+#include "tests/support/hostdisplay.h"
+
+#include "pluginterfaces/base/funknownimpl.h"
+#include "pluginterfaces/gui/iplugview.h"
+#include "pluginterfaces/vst/ivstcomponent.h"
+#include "pluginterfaces/vst/ivsteditcontroller.h"
+#include "pluginterfaces/vst/ivstmessage.h"
+#include "public.sdk/source/vst/hosting/connectionproxy.h"
+#include "public.sdk/source/vst/hosting/hostclasses.h"
+#include "public.sdk/source/vst/hosting/module.h"
+
+#include "gtest/gtest.h"
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+namespace Vastor
+{
+namespace Test
+{
+
+// The middle of the Copy button, in the plug-in's window.
+constexpr int kCopyButtonX = 646;
+constexpr int kCopyButtonY = 318;
+
+// The frame's background, which a drawn window shows left of the status line's text end
+// and below the template's controls.
+constexpr int64_t kFrameBackground = 0x343434;
+constexpr int kBackgroundX = 150;
+constexpr int kBackgroundY = 690;
+
+// Serves the loop until the window shows the frame's background; false after two seconds.
+inline bool servedUntilDrawn (EditorHostRunLoop& loop, XServerProbe& probe, xcb_window_t window)
+{
+	for (int turn = 0; turn < 40; ++turn)
+	{
+		loop.run (std::chrono::milliseconds (50));
+		if (probe.pixel (window, kBackgroundX, kBackgroundY) == kFrameBackground)
+			return true;
+	}
+	return false;
+}
+
+// The host window's side of one view: gives the host's run loop and follows the sizes that
+// the view asks for.
+class HostPlugFrame : public Steinberg::U::Implements<Steinberg::U::Directly<Steinberg::IPlugFrame>>
+{
+public:
+	HostPlugFrame (Steinberg::Linux::IRunLoop& hostRunLoop, HostDisplay& hostDisplay,
+	               xcb_window_t hostWindow)
+	: runLoop (hostRunLoop)
+	, display (hostDisplay)
+	, window (hostWindow)
+	{
+	}
+
+	Steinberg::tresult PLUGIN_API resizeView (Steinberg::IPlugView* view,
+	                                          Steinberg::ViewRect* newSize) override
+	{
+		if (!view || !newSize)
+			return Steinberg::kInvalidArgument;
+		display.resizeWindow (window, newSize->getWidth (), newSize->getHeight ());
+		return view->onSize (newSize);
+	}
+
+	Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID queried,
+	                                              void** obj) override
+	{
+		if (Steinberg::FUnknownPrivate::iidEqual (queried, Steinberg::Linux::IRunLoop::iid))
+			return runLoop.queryInterface (queried, obj);
+		return Base::queryInterface (queried, obj);
+	}
+
+private:
+	Steinberg::Linux::IRunLoop& runLoop;
+	HostDisplay& display;
+	xcb_window_t window;
+};
+
+// The bundle loaded and a connected processor and controller made from it, as a host has
+// them while a track holds the plug-in. The destructor unloads the module.
+class LoadedPlugin
+{
+public:
+	LoadedPlugin ()
+	{
+		using namespace Steinberg;
+		std::string error;
+		module = VST3::Hosting::Module::create (VASTOR_BUNDLE_PATH, error);
+		if (!module)
+		{
+			ADD_FAILURE () << "cannot load " << VASTOR_BUNDLE_PATH << ": " << error;
+			return;
+		}
+		auto factory = module->getFactory ();
+		factory.setHostContext (&host);
+		auto infos = factory.classInfos ();
+		if (infos.size () < 2)
+		{
+			ADD_FAILURE () << "the factory lists fewer than two classes";
+			return;
+		}
+		component = factory.createInstance<Vst::IComponent> (infos[0].ID ());
+		controller = factory.createInstance<Vst::IEditController> (infos[1].ID ());
+		if (!component || !controller)
+		{
+			ADD_FAILURE () << "the factory made no processor or no controller";
+			return;
+		}
+		EXPECT_EQ (component->initialize (&host), kResultOk);
+		EXPECT_EQ (controller->initialize (&host), kResultOk);
+		auto componentPoint = U::cast<Vst::IConnectionPoint> (component);
+		auto controllerPoint = U::cast<Vst::IConnectionPoint> (controller);
+		if (componentPoint && controllerPoint)
+		{
+			toController = owned (new Vst::ConnectionProxy (componentPoint));
+			toComponent = owned (new Vst::ConnectionProxy (controllerPoint));
+			toController->connect (controllerPoint);
+			toComponent->connect (componentPoint);
+		}
+	}
+
+	~LoadedPlugin ()
+	{
+		if (toController)
+			toController->disconnect ();
+		if (toComponent)
+			toComponent->disconnect ();
+		toController = nullptr;
+		toComponent = nullptr;
+		if (controller)
+			controller->terminate ();
+		if (component)
+			component->terminate ();
+		controller = nullptr;
+		component = nullptr;
+		module = nullptr; // ModuleExit, then the library is closed
+	}
+
+	bool valid () const { return component && controller; }
+
+	Steinberg::Vst::HostApplication host; // not reference counted: lives as long as this object
+	VST3::Hosting::Module::Ptr module;
+	Steinberg::IPtr<Steinberg::Vst::IComponent> component;
+	Steinberg::IPtr<Steinberg::Vst::IEditController> controller;
+	Steinberg::IPtr<Steinberg::Vst::ConnectionProxy> toController;
+	Steinberg::IPtr<Steinberg::Vst::ConnectionProxy> toComponent;
+};
+
+} // namespace Test
+} // namespace Vastor
