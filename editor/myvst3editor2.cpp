@@ -78,7 +78,15 @@ tresult PLUGIN_API myVST3Editor2::attached (void* parent, FIDString type)
 	// VSTGUI's run loop goes on with a connection that failed and crashes: ask first.
 	if (!canOpenX11Window (parent))
 		return kResultFalse;
-	return VST3Editor::attached (parent, type);
+	const tresult result = VST3Editor::attached (parent, type);
+	// The base reports success even when no window could be built (the description or its
+	// template missing): the host hears of the failure, and the view is as before.
+	if (result == kResultOk && !getFrame ())
+	{
+		EditorView::removed ();
+		return kResultFalse;
+	}
+	return result;
 }
 
 //------------------------------------------------------------------------

@@ -614,6 +614,49 @@ TEST (EditorZoomInAWindow, WhatTheFrameGivesUpShowsItsBackgroundNotWhatWasDrawnT
 	releaseX11RunLoop ();
 }
 
+// attached on a real window: a view whose description is missing builds nothing, and the
+// host hears of it; the same host then opens a view that has its description.
+TEST (EditorAttach, ReportsAWindowThatCouldNotBeBuilt)
+{
+	using namespace std::chrono_literals;
+	const char* displayName = std::getenv ("DISPLAY");
+	if (!displayName || !*displayName)
+		GTEST_SKIP () << "no X display (DISPLAY is not set)";
+	Vastor::Test::HostDisplay display;
+	Vastor::Test::XServerProbe probe;
+	ASSERT_TRUE (display.valid () && probe.valid ());
+	ControllerHolder controller;
+	auto runLoop = Steinberg::owned (new Vastor::Test::PollRunLoop);
+	auto hostFrame = Steinberg::owned (new SizeKeepingPlugFrame (*runLoop));
+	const xcb_window_t window = display.createWindow (1000, 900);
+	ASSERT_TRUE (probe.waitUntilExists (window));
+
+	struct Case
+	{
+		const char* description;
+		tresult attached;
+	};
+	for (const Case& c : {Case{"missing.uidesc", kResultFalse}, Case{"again.uidesc", kResultTrue}})
+	{
+		auto* editor = new myVST3Editor2 (controller.get (), "view", c.description);
+		IPtr<IPlugView> view = Steinberg::owned (static_cast<IPlugView*> (editor));
+		view->setFrame (hostFrame);
+		EXPECT_EQ (view->attached (Vastor::Test::HostDisplay::asParent (window),
+		                           kPlatformTypeX11EmbedWindowID),
+		           c.attached)
+		    << c.description;
+		EXPECT_EQ (editor->getFrame () != nullptr, c.attached == kResultTrue) << c.description;
+		runLoop->run (100ms);
+		if (c.attached == kResultTrue)
+			EXPECT_EQ (view->removed (), kResultTrue);
+		view->setFrame (nullptr);
+	}
+	// Nothing of the refused view stays registered with the host's run loop.
+	EXPECT_EQ (runLoop->eventHandlerCount () + runLoop->timerCount (), 0u);
+	display.destroyWindow (window);
+	releaseX11RunLoop ();
+}
+
 TEST_F (EditorContent, RenderOfTheWholeWindow)
 {
 	// For a person to look at: the window content drawn offscreen.
