@@ -1,0 +1,137 @@
+// A host that loads the module for every window, as one does that drops a plug-in when its
+// last instance goes: load, open the editor in a window served by a run loop of its own,
+// close it, unload; a hundred times. Whatever a load makes for the editor must go with the
+// module, so the heap in use stays where it was after the first loads.
+//
+// VASTOR_LOAD_CYCLES sets the number of cycles; VASTOR_LOAD_TRACE=1 prints the heap in use
+// after each one.
+
+#include "tests/reopen/loadedplugin.h"
+#include "tests/reopen/pollrunloop.h"
+#include "tests/reopen/xserverprobe.h"
+#include "tests/support/hostdisplay.h"
+
+#include "gtest/gtest.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's count of heap bytes in use (gcc ships no header for it).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes ();
+#endif
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <malloc.h>
+
+namespace Vastor
+{
+namespace Test
+{
+namespace
+{
+
+using namespace std::chrono_literals;
+
+constexpr int kDefaultCycles = 100;
+// The first loads make what stays for the process's life (types registered with GLib, the
+// libraries' own first allocations): the heap in use after them is the baseline.
+constexpr int kWarmUpCycles = 5;
+// Long enough for the window to be mapped and drawn and its timers to fire.
+constexpr auto kOpenTime = 150ms;
+constexpr long kAllowedGrowthPerCycle = 16 * 1024;
+
+int cyclesToRun ()
+{
+	if (const char* text = std::getenv ("VASTOR_LOAD_CYCLES"))
+	{
+		const int cycles = std::atoi (text);
+		if (cycles > kWarmUpCycles)
+			return cycles;
+	}
+	return kDefaultCycles;
+}
+
+bool traceCycles ()
+{
+	const char* text = std::getenv ("VASTOR_LOAD_TRACE");
+	return text && *text && *text != '0';
+}
+
+// Heap bytes in use: allocated chunks, the large ones that malloc maps of their own among
+// them; not what the process keeps resident.
+long heapInUse ()
+{
+#if defined(__SANITIZE_ADDRESS__)
+	return static_cast<long> (__sanitizer_get_current_allocated_bytes ());
+#else
+	const struct mallinfo2 info = mallinfo2 ();
+	return static_cast<long> (info.uordblks + info.hblkhd);
+#endif
+}
+
+// One load of the module with one opening of its window; false (with a failure) when the
+// window could not be opened.
+bool loadOpenCloseUnload (HostDisplay& display, XServerProbe& probe, int cycle)
+{
+	LoadedPlugin plugin;
+	if (!plugin.valid ())
+		return false;
+	auto runLoop = owned (new PollRunLoop);
+	IPtr<IPlugView> view = owned (plugin.controller->createView (ViewType::kEditor));
+	if (!view)
+	{
+		ADD_FAILURE () << "cycle " << cycle << ": createView (\"editor\") gave no view";
+		return false;
+	}
+	const xcb_window_t window = display.createWindow (800, 700);
+	EXPECT_TRUE (probe.waitUntilExists (window));
+	auto frame = owned (new HostPlugFrame (*runLoop, display, window));
+	bool opened = view->setFrame (frame) == kResultTrue &&
+	              view->attached (HostDisplay::asParent (window), kPlatformTypeX11EmbedWindowID) ==
+	                  kResultTrue;
+	if (opened)
+	{
+		runLoop->run (kOpenTime);
+		EXPECT_EQ (view->removed (), kResultTrue) << "cycle " << cycle;
+	}
+	else
+		ADD_FAILURE () << "cycle " << cycle << ": the window did not open";
+	view->setFrame (nullptr);
+	view = nullptr;
+	display.destroyWindow (window);
+	EXPECT_EQ (runLoop->eventHandlerCount () + runLoop->timerCount (), 0u) << "cycle " << cycle;
+	return opened;
+}
+
+//------------------------------------------------------------------------
+TEST (ModuleLoads, TheHeapInUseDoesNotGrowWithLoadsThatOpenTheEditor)
+{
+	const char* name = std::getenv ("DISPLAY");
+	if (!name || !*name)
+		GTEST_SKIP () << "no X display (DISPLAY is not set)";
+	HostDisplay display;
+	XServerProbe probe;
+	ASSERT_TRUE (display.valid ()) << "cannot connect to the X display " << name;
+
+	const int cycles = cyclesToRun ();
+	const bool trace = traceCycles ();
+	long baseline = 0;
+	for (int cycle = 1; cycle <= cycles; ++cycle)
+	{
+		ASSERT_TRUE (loadOpenCloseUnload (display, probe, cycle));
+		if (cycle == kWarmUpCycles)
+			baseline = heapInUse ();
+		if (trace)
+			std::fprintf (stderr, "cycle %d: %ld bytes in use\n", cycle, heapInUse ());
+	}
+	const long growth = heapInUse () - baseline;
+	const int measured = cycles - kWarmUpCycles;
+	std::printf ("heap in use: %ld kB after %d loads, %ld kB after %d; %.1f kB per load\n",
+	             baseline / 1024, kWarmUpCycles, (baseline + growth) / 1024, cycles,
+	             growth / 1024.0 / measured);
+	EXPECT_LE (growth, kAllowedGrowthPerCycle * measured);
+}
+
+} // namespace
+} // namespace Test
+} // namespace Vastor
