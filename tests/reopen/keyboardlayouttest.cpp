@@ -147,18 +147,22 @@ struct TypingCase
 	const char* layout;
 	const char* typed;
 	std::u16string expected;
+	// A key pressed after the layout is set (null: none), such as a group switch.
+	const char* keyFirst;
 };
 
 const TypingCase kTypingCases[] = {
     // Keys whose symbols differ between the layouts (y and z, the umlauts, ß).
-    {"de", "Vastor Grüße aus Köln 0.73 qay", u"Vastor Grüße aus Köln 0.73 qay"},
+    {"de", "Vastor Grüße aus Köln 0.73 qay", u"Vastor Grüße aus Köln 0.73 qay", nullptr},
     // Shifted keys, and a symbol on the third level (AltGr).
-    {"de", "(Grüße, ½)", u"(Grüße, ½)"},
+    {"de", "(Grüße, ½)", u"(Grüße, ½)", nullptr},
     // Symbols the layout lacks, typed through a spare keycode.
-    {"de", "Niño, façade, ą", u"Niño, façade, ą"},
+    {"de", "Niño, façade, ą", u"Niño, façade, ą", nullptr},
     // Back to the layout the window opened with, and another one after it.
-    {"us", "Vastor qay [0.73]", u"Vastor qay [0.73]"},
-    {"fr", "Vastor azerty 0.73", u"Vastor azerty 0.73"},
+    {"us", "Vastor qay [0.73]", u"Vastor qay [0.73]", nullptr},
+    {"fr", "Vastor azerty 0.73", u"Vastor azerty 0.73", nullptr},
+    // Two groups, the second one locked by a key.
+    {"us,de", "Vastor qay Köln", u"Vastor qay Köln", "ISO_Next_Group"},
 };
 
 //------------------------------------------------------------------------
@@ -189,6 +193,10 @@ TEST (KeyboardLayout, TypedTextArrivesAsTypedAfterTheLayoutChangesWhileTheWindow
 		runLoop->run (300ms);
 
 		EXPECT_EQ (runServed (*runLoop, {"setxkbmap", typing.layout}), 0);
+		if (typing.keyFirst)
+		{
+			EXPECT_EQ (runServed (*runLoop, {"xdotool", "key", typing.keyFirst}), 0);
+		}
 		// The pointer over the field keeps the keyboard's focus there (the server's focus
 		// follows the pointer); the click gives the field the editor's focus. The pointer
 		// comes from elsewhere: --sync waits for it to move.
@@ -198,7 +206,9 @@ TEST (KeyboardLayout, TypedTextArrivesAsTypedAfterTheLayoutChangesWhileTheWindow
 		    runServed (*runLoop, {"xdotool", "mousemove", "--sync", "1200", "1000", "mousemove",
 		                          "--sync", x.c_str (), y.c_str (), "click", "1"}),
 		    0);
-		EXPECT_EQ (runServed (*runLoop, {"xdotool", "type", "--delay", "30", typing.typed}), 0);
+		// A symbol bound to a spare keycode is bound only for half the delay around its key
+		// press: the window must read the new key mapping within that time.
+		EXPECT_EQ (runServed (*runLoop, {"xdotool", "type", "--delay", "100", typing.typed}), 0);
 		// Return ends the edit: the field gives its text to the controller.
 		EXPECT_EQ (runServed (*runLoop, {"xdotool", "key", "Return"}), 0);
 
