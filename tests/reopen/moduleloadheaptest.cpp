@@ -129,7 +129,16 @@ TEST (ModuleLoads, TheHeapInUseDoesNotGrowWithLoadsThatOpenTheEditor)
 	std::printf ("heap in use: %ld kB after %d loads, %ld kB after %d; %.1f kB per load\n",
 	             baseline / 1024, kWarmUpCycles, (baseline + growth) / 1024, cycles,
 	             growth / 1024.0 / measured);
+#if defined(__SANITIZE_ADDRESS__)
+	// The sanitizer's __cxa_atexit interceptor registers a handler of its own with every
+	// handler it passes on, for the program rather than the module: the module's thousands
+	// of static destructors leave that many entries (about 400 kB) in glibc's list of exit
+	// handlers at every load, which the module's exit cannot remove. The cycles above still
+	// ran under the sanitizer; the figure counts only in the uninstrumented build.
+	GTEST_SKIP () << "the heap figure under AddressSanitizer includes its own exit handlers";
+#else
 	EXPECT_LE (growth, kAllowedGrowthPerCycle * measured);
+#endif
 }
 
 } // namespace
