@@ -4,11 +4,12 @@
 // VSTGUI's Cairo font list loads a configuration of its own (FcInitLoadConfigAndFonts) and
 // hands it to its pango font map (pango_fc_font_map_set_config), which keeps a reference.
 // Pango 1.50 does not drop that reference when the map is finalized, so every load of the
-// module left the configuration (about 150 kB in 5,000 blocks) on the heap. The module is
-// linked with --wrap for that call: VSTGUI's call comes here first, and the map it set up
-// is known. At the module's exit that map is given no configuration, which drops pango's
-// reference and frees the configuration, which nothing else holds; a pango that drops the
-// reference itself then finds none to drop.
+// module left the configuration on the heap: 150 kB asked for in some 5,000 blocks, 225 kB
+// of heap in use with the allocator's headers and rounding. The module is linked with
+// --wrap for that call: VSTGUI's call comes here first, and the map it set up is known. At
+// the module's exit that map is given no configuration, which drops pango's reference and
+// frees the configuration, which nothing else holds; a pango that drops the reference itself
+// then finds none to drop.
 //
 // Fontconfig's default configuration and the caches of pango and cairo belong to the
 // process, which may use them too (a host drawing with pango and cairo itself): they stay.
