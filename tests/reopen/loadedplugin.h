@@ -1,6 +1,6 @@
 // The host's side of a plug-in loaded from the built bundle, for tests that open its
-// window: the bundle with a connected processor and controller, and the plug frame that
-// gives a view the host's run loop.
+// window: the bundle with a connected processor and controller, the plug frame that gives a
+// view the host's run loop, and one opening and closing of the window.
 #pragma once
 
 #include "tests/reopen/pollrunloop.h"
@@ -17,6 +17,7 @@
 
 #include "gtest/gtest.h"
 
+#include <chrono>
 #include <string>
 
 namespace Vastor
@@ -128,6 +129,45 @@ public:
 	IPtr<ConnectionProxy> toController;
 	IPtr<ConnectionProxy> toComponent;
 };
+
+// One opening and closing of the plug-in window in a new window of the host, served for
+// openTime. False (with a failure) when the view cannot be made or attached.
+inline bool openAndClose (IEditController& controller, PollRunLoop& runLoop, HostDisplay& display,
+                          int cycle, std::chrono::milliseconds openTime)
+{
+	IPtr<IPlugView> view = owned (controller.createView (ViewType::kEditor));
+	if (!view)
+	{
+		ADD_FAILURE () << "cycle " << cycle << ": createView (\"editor\") gave no view";
+		return false;
+	}
+	ViewRect size;
+	EXPECT_EQ (view->getSize (&size), kResultTrue);
+	int width = size.getWidth () > 0 ? size.getWidth () : 800;
+	int height = size.getHeight () > 0 ? size.getHeight () : 700;
+	xcb_window_t window = display.createWindow (width, height);
+
+	auto frame = owned (new HostPlugFrame (runLoop, display, window));
+	bool attached = false;
+	if (view->setFrame (frame) != kResultTrue)
+		ADD_FAILURE () << "cycle " << cycle << ": setFrame failed";
+	else if (view->attached (HostDisplay::asParent (window), kPlatformTypeX11EmbedWindowID) !=
+	         kResultTrue)
+		ADD_FAILURE () << "cycle " << cycle << ": attached failed";
+	else
+	{
+		attached = true;
+		// The window's X connection and timers are served by the host's loop.
+		EXPECT_GE (runLoop.eventHandlerCount (), 1u) << "cycle " << cycle;
+		EXPECT_GE (runLoop.timerCount (), 1u) << "cycle " << cycle;
+		runLoop.run (openTime);
+		EXPECT_EQ (view->removed (), kResultTrue) << "cycle " << cycle;
+	}
+	view->setFrame (nullptr);
+	view = nullptr;
+	display.destroyWindow (window);
+	return attached;
+}
 
 } // namespace Test
 } // namespace Vastor

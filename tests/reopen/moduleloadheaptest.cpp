@@ -8,7 +8,6 @@
 
 #include "tests/reopen/loadedplugin.h"
 #include "tests/reopen/pollrunloop.h"
-#include "tests/reopen/xserverprobe.h"
 #include "tests/support/hostdisplay.h"
 
 #include "gtest/gtest.h"
@@ -69,36 +68,15 @@ long heapInUse ()
 #endif
 }
 
-// One load of the module with one opening of its window; false (with a failure) when the
-// window could not be opened.
-bool loadOpenCloseUnload (HostDisplay& display, XServerProbe& probe, int cycle)
+// One load of the module with one opening of its window, served by a run loop of its own
+// that nothing of the module may stay registered with; false when the window did not open.
+bool loadOpenCloseUnload (HostDisplay& display, int cycle)
 {
 	LoadedPlugin plugin;
 	if (!plugin.valid ())
 		return false;
 	auto runLoop = owned (new PollRunLoop);
-	IPtr<IPlugView> view = owned (plugin.controller->createView (ViewType::kEditor));
-	if (!view)
-	{
-		ADD_FAILURE () << "cycle " << cycle << ": createView (\"editor\") gave no view";
-		return false;
-	}
-	const xcb_window_t window = display.createWindow (800, 700);
-	EXPECT_TRUE (probe.waitUntilExists (window));
-	auto frame = owned (new HostPlugFrame (*runLoop, display, window));
-	bool opened = view->setFrame (frame) == kResultTrue &&
-	              view->attached (HostDisplay::asParent (window), kPlatformTypeX11EmbedWindowID) ==
-	                  kResultTrue;
-	if (opened)
-	{
-		runLoop->run (kOpenTime);
-		EXPECT_EQ (view->removed (), kResultTrue) << "cycle " << cycle;
-	}
-	else
-		ADD_FAILURE () << "cycle " << cycle << ": the window did not open";
-	view->setFrame (nullptr);
-	view = nullptr;
-	display.destroyWindow (window);
+	const bool opened = openAndClose (*plugin.controller, *runLoop, display, cycle, kOpenTime);
 	EXPECT_EQ (runLoop->eventHandlerCount () + runLoop->timerCount (), 0u) << "cycle " << cycle;
 	return opened;
 }
@@ -110,7 +88,6 @@ TEST (ModuleLoads, TheHeapInUseDoesNotGrowWithLoadsThatOpenTheEditor)
 	if (!name || !*name)
 		GTEST_SKIP () << "no X display (DISPLAY is not set)";
 	HostDisplay display;
-	XServerProbe probe;
 	ASSERT_TRUE (display.valid ()) << "cannot connect to the X display " << name;
 
 	const int cycles = cyclesToRun ();
@@ -118,7 +95,7 @@ TEST (ModuleLoads, TheHeapInUseDoesNotGrowWithLoadsThatOpenTheEditor)
 	long baseline = 0;
 	for (int cycle = 1; cycle <= cycles; ++cycle)
 	{
-		ASSERT_TRUE (loadOpenCloseUnload (display, probe, cycle));
+		ASSERT_TRUE (loadOpenCloseUnload (display, cycle));
 		if (cycle == kWarmUpCycles)
 			baseline = heapInUse ();
 		if (trace)
