@@ -147,8 +147,9 @@ struct TypingCase
 	const char* layout;
 	const char* typed;
 	std::u16string expected;
-	// A key pressed after the layout is set (null: none), such as a group switch.
-	const char* keyFirst;
+	// A key pressed in another window after the layout is set (null: none), such as a group
+	// switch.
+	const char* keyElsewhere;
 };
 
 const TypingCase kTypingCases[] = {
@@ -161,7 +162,7 @@ const TypingCase kTypingCases[] = {
     // Back to the layout the window opened with, and another one after it.
     {"us", "Vastor qay [0.73]", u"Vastor qay [0.73]", nullptr},
     {"fr", "Vastor azerty 0.73", u"Vastor azerty 0.73", nullptr},
-    // Two groups, the second one locked by a key.
+    // Two groups, the second one locked by a key pressed in another window.
     {"us,de", "Vastor qay Köln", u"Vastor qay Köln", "ISO_Next_Group"},
 };
 
@@ -193,19 +194,19 @@ TEST (KeyboardLayout, TypedTextArrivesAsTypedAfterTheLayoutChangesWhileTheWindow
 		runLoop->run (300ms);
 
 		EXPECT_EQ (runServed (*runLoop, {"setxkbmap", typing.layout}), 0);
-		if (typing.keyFirst)
+		// The keyboard's focus follows the pointer (no window manager): keys pressed with the
+		// pointer outside the window go to another window.
+		EXPECT_EQ (runServed (*runLoop, {"xdotool", "mousemove", "--sync", "1200", "1000"}), 0);
+		if (typing.keyElsewhere)
 		{
-			EXPECT_EQ (runServed (*runLoop, {"xdotool", "key", typing.keyFirst}), 0);
+			EXPECT_EQ (runServed (*runLoop, {"xdotool", "key", typing.keyElsewhere}), 0);
 		}
-		// The pointer over the field keeps the keyboard's focus there (the server's focus
-		// follows the pointer); the click gives the field the editor's focus. The pointer
-		// comes from elsewhere: --sync waits for it to move.
+		// Over the field, a click gives it the editor's focus.
 		const std::string x = std::to_string (kFieldX);
 		const std::string y = std::to_string (kFieldY);
-		EXPECT_EQ (
-		    runServed (*runLoop, {"xdotool", "mousemove", "--sync", "1200", "1000", "mousemove",
-		                          "--sync", x.c_str (), y.c_str (), "click", "1"}),
-		    0);
+		EXPECT_EQ (runServed (*runLoop, {"xdotool", "mousemove", "--sync", x.c_str (), y.c_str (),
+		                                 "click", "1"}),
+		           0);
 		// A symbol bound to a spare keycode is bound only for half the delay around its key
 		// press: the window must read the new key mapping within that time.
 		EXPECT_EQ (runServed (*runLoop, {"xdotool", "type", "--delay", "100", typing.typed}), 0);
