@@ -96,7 +96,7 @@ private:
 };
 
 // Runs a program on the test's display while the host's run loop serves the plug-in's
-// window; its exit status, or -1 when it could not be started.
+// window; its exit status, or -1 when it could not be started or did not end in time.
 int runServed (PollRunLoop& runLoop, std::initializer_list<const char*> command)
 {
 	std::vector<char*> argv;
@@ -106,9 +106,18 @@ int runServed (PollRunLoop& runLoop, std::initializer_list<const char*> command)
 	pid_t child = -1;
 	if (posix_spawnp (&child, argv[0], nullptr, nullptr, argv.data (), environ) != 0)
 		return -1;
+	const auto deadline = std::chrono::steady_clock::now () + 30s;
 	int status = 0;
 	while (waitpid (child, &status, WNOHANG) == 0)
+	{
+		if (std::chrono::steady_clock::now () > deadline)
+		{
+			kill (child, SIGKILL);
+			waitpid (child, &status, 0);
+			return -1;
+		}
 		runLoop.run (10ms);
+	}
 	// Whatever the program made the server send still reaches the window.
 	runLoop.run (200ms);
 	return WIFEXITED (status) ? WEXITSTATUS (status) : -1;
