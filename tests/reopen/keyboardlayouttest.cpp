@@ -52,11 +52,12 @@ public:
 		int fds[2];
 		if (pipe (fds) != 0)
 			return;
+		// Made before the fork: the child of a process with threads only execs.
+		const std::string fd = std::to_string (fds[1]);
 		pid = fork ();
 		if (pid == 0)
 		{
 			close (fds[0]);
-			const std::string fd = std::to_string (fds[1]);
 			execlp ("Xvfb", "Xvfb", "-displayfd", fd.c_str (), "-screen", "0", "1280x1024x24",
 			        "-nolisten", "tcp", "-noreset", static_cast<char*> (nullptr));
 			_exit (127);
