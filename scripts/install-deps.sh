@@ -5,13 +5,13 @@ set -euo pipefail
 
 packages=(
 	# toolchain
-	cmake ninja-build g++ clang libclang-rt-14-dev pkg-config ccache
+	cmake ninja-build g++ clang libclang-rt-14-dev pkg-config ccache patch
 	# VSTGUI on X11 / cairo (gtkmm only for VSTGUI's standalone library)
 	libx11-xcb-dev libxcb-util-dev libxcb-cursor-dev libxcb-xkb-dev libxkbcommon-dev
 	libxkbcommon-x11-dev libfontconfig1-dev libcairo2-dev libpango1.0-dev libfreetype-dev
 	libxcb-keysyms1-dev libexpat1-dev libsqlite3-dev libgtkmm-3.0-dev libxcb1-dev
 	# tests and benchmarks
-	libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth imagemagick xdotool xclip
+	libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth imagemagick xdotool xclip x11-xkb-utils
 	x11-utils fonts-liberation2 locales
 	# fetching the SDK sources
 	dpkg-dev debian-archive-keyring ca-certificates

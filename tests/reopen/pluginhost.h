@@ -3,6 +3,7 @@
 // plug frame that hands out a run loop and follows the sizes the view asks for.
 #pragma once
 
+#include "tests/reopen/pollrunloop.h"
 #include "tests/reopen/xserverprobe.h"
 #include "tests/support/editorhostrunloop.h"
 #include "tests/support/hostdisplay.h"
@@ -154,6 +155,46 @@ public:
 	Steinberg::IPtr<Steinberg::Vst::ConnectionProxy> toController;
 	Steinberg::IPtr<Steinberg::Vst::ConnectionProxy> toComponent;
 };
+
+// One opening and closing of the plug-in window in a new window of the host, served for
+// openTime. False (with a failure) when the view cannot be made or attached.
+inline bool openAndClose (Steinberg::Vst::IEditController& controller, PollRunLoop& runLoop,
+                          HostDisplay& display, int cycle, std::chrono::milliseconds openTime)
+{
+	using namespace Steinberg;
+	IPtr<IPlugView> view = owned (controller.createView (Vst::ViewType::kEditor));
+	if (!view)
+	{
+		ADD_FAILURE () << "cycle " << cycle << ": createView (\"editor\") gave no view";
+		return false;
+	}
+	ViewRect size;
+	EXPECT_EQ (view->getSize (&size), kResultTrue);
+	int width = size.getWidth () > 0 ? size.getWidth () : 800;
+	int height = size.getHeight () > 0 ? size.getHeight () : 700;
+	xcb_window_t window = display.createWindow (width, height);
+
+	auto frame = owned (new HostPlugFrame (runLoop, display, window));
+	bool attached = false;
+	if (view->setFrame (frame) != kResultTrue)
+		ADD_FAILURE () << "cycle " << cycle << ": setFrame failed";
+	else if (view->attached (HostDisplay::asParent (window), kPlatformTypeX11EmbedWindowID) !=
+	         kResultTrue)
+		ADD_FAILURE () << "cycle " << cycle << ": attached failed";
+	else
+	{
+		attached = true;
+		// The window's X connection and timers are served by the host's loop.
+		EXPECT_GE (runLoop.eventHandlerCount (), 1u) << "cycle " << cycle;
+		EXPECT_GE (runLoop.timerCount (), 1u) << "cycle " << cycle;
+		runLoop.run (openTime);
+		EXPECT_EQ (view->removed (), kResultTrue) << "cycle " << cycle;
+	}
+	view->setFrame (nullptr);
+	view = nullptr;
+	display.destroyWindow (window);
+	return attached;
+}
 
 } // namespace Test
 } // namespace Vastor
