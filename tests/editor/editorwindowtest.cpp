@@ -8,6 +8,7 @@
 #include "editor/x11runloop.h"
 #include "editortestsupport.h"
 #include "entry/ids.h"
+#include "pollrunloopplugframe.h"
 #include "tests/reopen/pollrunloop.h"
 #include "tests/reopen/xserverprobe.h"
 #include "tests/support/hostdisplay.h"
@@ -549,43 +550,41 @@ TEST_F (EditorContent, FrameStaysTheBaseSizeTimesTheZoomWhateverSizeTheHostGives
 	}
 }
 
-// The host's frame of a real window: gives its run loop and keeps its window's size.
-class SizeKeepingPlugFrame : public U::Implements<U::Directly<IPlugFrame>>
+// A host with a real X window of 1000 x 900 for views to be attached to, its run loop and
+// its frame; skipped without a display.
+class EditorInAWindow : public ::testing::Test
 {
-public:
-	explicit SizeKeepingPlugFrame (Vastor::Test::PollRunLoop& hostRunLoop)
-	: runLoop (hostRunLoop)
+protected:
+	void SetUp () override
 	{
+		const char* displayName = std::getenv ("DISPLAY");
+		if (!displayName || !*displayName)
+			GTEST_SKIP () << "no X display (DISPLAY is not set)";
+		ASSERT_TRUE (display.valid () && probe.valid ());
+		window = display.createWindow (1000, 900);
+		ASSERT_TRUE (probe.waitUntilExists (window));
 	}
-	tresult PLUGIN_API resizeView (IPlugView*, ViewRect*) override { return kResultTrue; }
-	tresult PLUGIN_API queryInterface (const TUID queried, void** obj) override
+	void TearDown () override
 	{
-		if (FUnknownPrivate::iidEqual (queried, Linux::IRunLoop::iid))
-			return runLoop.queryInterface (queried, obj);
-		return Base::queryInterface (queried, obj);
+		if (window)
+			display.destroyWindow (window);
+		releaseX11RunLoop ();
 	}
 
-private:
-	Vastor::Test::PollRunLoop& runLoop;
-};
-
-TEST (EditorZoomInAWindow, WhatTheFrameGivesUpShowsItsBackgroundNotWhatWasDrawnThere)
-{
-	using namespace std::chrono_literals;
-	const char* displayName = std::getenv ("DISPLAY");
-	if (!displayName || !*displayName)
-		GTEST_SKIP () << "no X display (DISPLAY is not set)";
 	Vastor::Test::HostDisplay display;
 	Vastor::Test::XServerProbe probe;
-	ASSERT_TRUE (display.valid () && probe.valid ());
 	ControllerHolder controller;
-	auto runLoop = Steinberg::owned (new Vastor::Test::PollRunLoop);
-	auto hostFrame = Steinberg::owned (new SizeKeepingPlugFrame (*runLoop));
+	IPtr<Vastor::Test::PollRunLoop> runLoop{Steinberg::owned (new Vastor::Test::PollRunLoop)};
+	IPtr<PollRunLoopPlugFrame> hostFrame{Steinberg::owned (new PollRunLoopPlugFrame (*runLoop))};
+	xcb_window_t window{0};
+};
+
+TEST_F (EditorInAWindow, WhatTheFrameGivesUpShowsItsBackgroundNotWhatWasDrawnThere)
+{
+	using namespace std::chrono_literals;
 	auto* editor = new myVST3Editor2 (controller.get (), "view", "again.uidesc");
 	IPtr<IPlugView> view = Steinberg::owned (static_cast<IPlugView*> (editor));
 	view->setFrame (hostFrame);
-	const xcb_window_t window = display.createWindow (1000, 900);
-	ASSERT_TRUE (probe.waitUntilExists (window));
 	ASSERT_EQ (view->attached (Vastor::Test::HostDisplay::asParent (window),
 	                           kPlatformTypeX11EmbedWindowID),
 	           kResultTrue);
@@ -610,26 +609,13 @@ TEST (EditorZoomInAWindow, WhatTheFrameGivesUpShowsItsBackgroundNotWhatWasDrawnT
 	EXPECT_EQ (view->removed (), kResultTrue);
 	view->setFrame (nullptr);
 	view = nullptr;
-	display.destroyWindow (window);
-	releaseX11RunLoop ();
 }
 
 // attached on a real window: a view whose description is missing builds nothing, and the
 // host hears of it; the same host then opens a view that has its description.
-TEST (EditorAttach, ReportsAWindowThatCouldNotBeBuilt)
+TEST_F (EditorInAWindow, ReportsAWindowThatCouldNotBeBuilt)
 {
 	using namespace std::chrono_literals;
-	const char* displayName = std::getenv ("DISPLAY");
-	if (!displayName || !*displayName)
-		GTEST_SKIP () << "no X display (DISPLAY is not set)";
-	Vastor::Test::HostDisplay display;
-	Vastor::Test::XServerProbe probe;
-	ASSERT_TRUE (display.valid () && probe.valid ());
-	ControllerHolder controller;
-	auto runLoop = Steinberg::owned (new Vastor::Test::PollRunLoop);
-	auto hostFrame = Steinberg::owned (new SizeKeepingPlugFrame (*runLoop));
-	const xcb_window_t window = display.createWindow (1000, 900);
-	ASSERT_TRUE (probe.waitUntilExists (window));
 
 	struct Case
 	{
@@ -648,13 +634,13 @@ TEST (EditorAttach, ReportsAWindowThatCouldNotBeBuilt)
 		EXPECT_EQ (editor->getFrame () != nullptr, c.attached == kResultTrue) << c.description;
 		runLoop->run (100ms);
 		if (c.attached == kResultTrue)
+		{
 			EXPECT_EQ (view->removed (), kResultTrue);
+		}
 		view->setFrame (nullptr);
 	}
 	// Nothing of the refused view stays registered with the host's run loop.
 	EXPECT_EQ (runLoop->eventHandlerCount () + runLoop->timerCount (), 0u);
-	display.destroyWindow (window);
-	releaseX11RunLoop ();
 }
 
 TEST_F (EditorContent, RenderOfTheWholeWindow)

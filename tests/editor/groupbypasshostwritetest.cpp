@@ -6,6 +6,7 @@
 #include "editor/x11runloop.h"
 #include "editortestsupport.h"
 #include "entry/ids.h"
+#include "pollrunloopplugframe.h"
 #include "tests/reopen/pollrunloop.h"
 #include "tests/reopen/xserverprobe.h"
 #include "tests/support/hostdisplay.h"
@@ -29,33 +30,13 @@ namespace
 using namespace std::chrono_literals;
 using EditorTest::ControllerHolder;
 
-// The host's frame: gives its run loop and takes every size.
-class RunLoopFrame : public U::Implements<U::Directly<IPlugFrame>>
-{
-public:
-	explicit RunLoopFrame (Vastor::Test::PollRunLoop& hostRunLoop)
-	: runLoop (hostRunLoop)
-	{
-	}
-	tresult PLUGIN_API resizeView (IPlugView*, ViewRect*) override { return kResultTrue; }
-	tresult PLUGIN_API queryInterface (const TUID queried, void** obj) override
-	{
-		if (FUnknownPrivate::iidEqual (queried, Linux::IRunLoop::iid))
-			return runLoop.queryInterface (queried, obj);
-		return Base::queryInterface (queried, obj);
-	}
-
-private:
-	Vastor::Test::PollRunLoop& runLoop;
-};
-
 // A plug-in instance whose window is open in an X window of the host.
 struct OpenInstance
 {
 	OpenInstance (Vastor::Test::HostDisplay& hostDisplay, Vastor::Test::XServerProbe& probe,
 	              Vastor::Test::PollRunLoop& runLoop)
 	: display (hostDisplay)
-	, frame (owned (new RunLoopFrame (runLoop)))
+	, frame (owned (new PollRunLoopPlugFrame (runLoop)))
 	{
 		view = owned (static_cast<IPlugView*> (
 		    new myVST3Editor2 (controller.get (), "view", "again.uidesc")));
@@ -76,7 +57,7 @@ struct OpenInstance
 
 	Vastor::Test::HostDisplay& display;
 	ControllerHolder controller;
-	IPtr<RunLoopFrame> frame;
+	IPtr<PollRunLoopPlugFrame> frame;
 	IPtr<IPlugView> view;
 	uint32_t window{0};
 	bool opened{false};

@@ -43,19 +43,12 @@ constexpr long kAllowedGrowthPerCycle = 16 * 1024;
 
 int cyclesToRun ()
 {
-	if (const char* text = std::getenv ("VASTOR_LOAD_CYCLES"))
-	{
-		const int cycles = std::atoi (text);
-		if (cycles > kWarmUpCycles)
-			return cycles;
-	}
-	return kDefaultCycles;
+	return cyclesFromEnvironment ("VASTOR_LOAD_CYCLES", kDefaultCycles, kWarmUpCycles);
 }
 
 bool traceCycles ()
 {
-	const char* text = std::getenv ("VASTOR_LOAD_TRACE");
-	return text && *text && *text != '0';
+	return traceRequested ("VASTOR_LOAD_TRACE");
 }
 
 // Heap bytes in use: allocated chunks, the large ones that malloc maps of their own among

@@ -21,12 +21,32 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 namespace Vastor
 {
 namespace Test
 {
+
+// The number of cycles the variable names when it is a number above atLeast, else fallback.
+inline int cyclesFromEnvironment (const char* variable, int fallback, int atLeast)
+{
+	if (const char* text = std::getenv (variable))
+	{
+		const int cycles = std::atoi (text);
+		if (cycles > atLeast)
+			return cycles;
+	}
+	return fallback;
+}
+
+// Whether the variable asks for a line per cycle (set, and not "0").
+inline bool traceRequested (const char* variable)
+{
+	const char* text = std::getenv (variable);
+	return text && *text && *text != '0';
+}
 
 // The middle of the Copy button, in the plug-in's window.
 constexpr int kCopyButtonX = 646;
