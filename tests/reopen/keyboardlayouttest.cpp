@@ -10,6 +10,7 @@
 #include "tests/reopen/pollrunloop.h"
 #include "tests/reopen/xserverprobe.h"
 #include "tests/support/hostdisplay.h"
+#include "tests/support/xservers.h"
 
 #include "public.sdk/source/vst/utility/memoryibstream.h"
 
@@ -19,6 +20,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <initializer_list>
+#include <memory>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -44,58 +46,17 @@ constexpr int kFieldX = 150 + 76 + 200;
 constexpr int kFieldY = 636 + 12 + 13;
 
 // An Xvfb of the test's own, ended by its process id; DISPLAY names it while this lives.
-class OwnXServer
+struct OwnXServer
 {
-public:
 	OwnXServer ()
 	{
-		if (const char* old = std::getenv ("DISPLAY"))
-			previousDisplay = old;
-		int fds[2];
-		if (pipe (fds) != 0)
-			return;
-		// Made before the fork: the child of a process with threads only execs.
-		const std::string fd = std::to_string (fds[1]);
-		pid = fork ();
-		if (pid == 0)
-		{
-			close (fds[0]);
-			execlp ("Xvfb", "Xvfb", "-displayfd", fd.c_str (), "-screen", "0", "1280x1024x24",
-			        "-nolisten", "tcp", "-noreset", static_cast<char*> (nullptr));
-			_exit (127);
-		}
-		close (fds[1]);
-		// Xvfb writes its display number once it accepts connections.
-		std::string number;
-		char c = 0;
-		while (pid > 0 && read (fds[0], &c, 1) == 1 && c != '\n')
-			number += c;
-		close (fds[0]);
-		if (number.empty ())
-			return;
-		display = ":" + number;
-		setenv ("DISPLAY", display.c_str (), 1);
+		if (server.start ())
+			display = std::make_unique<DisplayVariable> (server.name ().c_str ());
 	}
+	bool running () const { return display != nullptr; }
 
-	~OwnXServer ()
-	{
-		if (previousDisplay.empty ())
-			unsetenv ("DISPLAY");
-		else
-			setenv ("DISPLAY", previousDisplay.c_str (), 1);
-		if (pid > 0)
-		{
-			kill (pid, SIGTERM);
-			waitpid (pid, nullptr, 0);
-		}
-	}
-
-	bool running () const { return !display.empty (); }
-
-private:
-	pid_t pid{-1};
-	std::string display;
-	std::string previousDisplay;
+	XvfbServer server;
+	std::unique_ptr<DisplayVariable> display; // goes first, then the server
 };
 
 // Runs a program on the test's display while the host's run loop serves the plug-in's

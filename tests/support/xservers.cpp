@@ -80,6 +80,11 @@ bool XvfbServer::start (int number, const std::vector<std::string>& extraArgs)
 	args.insert (args.end (), {"-displayfd", std::to_string (ready[1]), "-screen", "0",
 	                           "1024x768x24", "-nolisten", "tcp", "-noreset"});
 	args.insert (args.end (), extraArgs.begin (), extraArgs.end ());
+	// Made before the fork: the child of a process with threads may only exec.
+	std::vector<char*> argv;
+	for (auto& a : args)
+		argv.push_back (const_cast<char*> (a.c_str ()));
+	argv.push_back (nullptr);
 
 	pid = fork ();
 	if (pid == 0)
@@ -89,10 +94,6 @@ bool XvfbServer::start (int number, const std::vector<std::string>& extraArgs)
 		dup2 (devNull, STDIN_FILENO);
 		dup2 (devNull, STDOUT_FILENO);
 		dup2 (devNull, STDERR_FILENO);
-		std::vector<char*> argv;
-		for (auto& a : args)
-			argv.push_back (const_cast<char*> (a.c_str ()));
-		argv.push_back (nullptr);
 		execvp (argv[0], argv.data ());
 		_exit (127);
 	}
