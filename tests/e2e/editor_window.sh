@@ -104,6 +104,16 @@ for _ in $(seq 1 50); do
 	[ "$background" = "52,52,52" ] && break
 	sleep 0.2
 done
+# ... and until two screenshots in a row are the same: the views have all drawn (a slow host,
+# or a busy machine, can be caught halfway through the first drawing).
+settled="$out/editor_window_settling.png"
+for _ in $(seq 1 25); do
+	sleep 0.2
+	screenshot "$settled"
+	[ "$(compare -metric AE "$first" "$settled" null: 2>&1 || true)" = "0" ] && break
+	cp "$settled" "$first"
+done
+rm -f "$settled"
 
 # Size at zoom 1.0: the template's 800 x 695 (a zoom of 2.0 would need 1600 x 1390).
 if [ "$WIDTH" -ge 800 ] && [ "$HEIGHT" -ge 695 ] && [ "$WIDTH" -lt 1000 ] && [ "$HEIGHT" -lt 900 ]; then
