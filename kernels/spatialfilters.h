@@ -6,6 +6,8 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace Steinberg
 {
@@ -96,6 +98,57 @@ inline float addOffset (float sum, const SampleOffset& offset)
 	return addOffset (sum, offset.value);
 }
 
+// What adding the offset made of the sums of one filter step in the last two
+// samples, for a step that runs once a sample while the offset flips. Two
+// samples back the offset had its current value, so a sum with the same bits
+// as the one then gives the same result. In digital silence a filter's sums
+// settle into a cycle of two samples, near the offset, and the step takes its
+// result from here: the processor predicts the comparison, so the result waits
+// neither for the sum nor for the round trip through double precision, which
+// otherwise lies in the filter's feedback from one sample to the next.
+template <typename Value>
+struct OffsetMemo
+{
+	Value sum; // two samples back
+	Value result;
+	Value nextSum; // one sample back
+	Value nextResult;
+
+	void advance (Value s, Value y)
+	{
+		sum = nextSum;
+		result = nextResult;
+		nextSum = s;
+		nextResult = y;
+	}
+};
+
+// The memo of a step whose next two samples add -offset and then offset
+// (SampleOffset::value before the flip): what each makes of a zero sum.
+inline OffsetMemo<float> offsetMemo (double offset)
+{
+	return {0.f, addOffset (0.f, -offset), 0.f, addOffset (0.f, offset)};
+}
+
+inline bool sameFloatBits (float a, float b)
+{
+	uint32_t x, y;
+	std::memcpy (&x, &a, sizeof x);
+	std::memcpy (&y, &b, sizeof y);
+	return x == y;
+}
+
+// addOffset (sum, offset), through the memo where the sum repeats that of two
+// samples back (a predictable branch in silence), and recorded in it.
+inline float addOffset (float sum, const SampleOffset& offset, OffsetMemo<float>& memo)
+{
+	float y = sum;
+	if (__builtin_expect (!(std::fabs (sum) >= offset.negligibleFrom), 0))
+		y = sameFloatBits (sum, memo.sum) ? memo.result : addOffset (sum, offset.value);
+	memo.advance (sum, y);
+	return y;
+}
+
 // The section's weighted sum before the gain and the offset.
 inline float crossoverSum (const SectionCoeffs& c, const SectionState& s, float x)
 {
@@ -151,6 +204,11 @@ inline CrossoverBands crossoverStep (const SectionCoeffs& c, SectionState& s, fl
 {
 	return crossoverAdvance (s, x, addOffset (firstOrderSum (c, s, x, offset), offset));
 }
+inline CrossoverBands crossoverStep (const SectionCoeffs& c, SectionState& s, float x,
+                                     const SampleOffset& offset, OffsetMemo<float>& memo)
+{
+	return crossoverAdvance (s, x, addOffset (firstOrderSum (c, s, x, offset), offset, memo));
+}
 
 // Coefficient of the first-order allpass that breaks at 22.05 + 110.25 * widen Hz,
 // or at kHighestBreakOfRate of the rate where that is lower (below about 282 Hz).
@@ -163,14 +221,28 @@ inline float allpassCoeff (float widen, float rateScale)
 	return (1.f - t) / (1.f + t);
 }
 
+// The first-order allpass's sum before the offset, and its state shifted by one sample.
+inline float allpassSum (float coeff, const AllpassState& s, float x)
+{
+	return (coeff * x - s.x1) + coeff * s.y1;
+}
+inline float allpassAdvance (AllpassState& s, float x, float y)
+{
+	s.x1 = x;
+	s.y1 = y;
+	return y;
+}
+
 // One sample through the first-order allpass; -1 at DC, +1 at Nyquist.
 template <typename Offset>
 inline float allpassStep (float coeff, AllpassState& s, float x, const Offset& antiDenormal)
 {
-	const float y = addOffset ((coeff * x - s.x1) + coeff * s.y1, antiDenormal);
-	s.x1 = x;
-	s.y1 = y;
-	return y;
+	return allpassAdvance (s, x, addOffset (allpassSum (coeff, s, x), antiDenormal));
+}
+inline float allpassStep (float coeff, AllpassState& s, float x, const SampleOffset& offset,
+                          OffsetMemo<float>& memo)
+{
+	return allpassAdvance (s, x, addOffset (allpassSum (coeff, s, x), offset, memo));
 }
 
 } // namespace Vst

@@ -133,7 +133,8 @@ struct FilteredSample
 
 // The filters of a row, one sample at a time, on local copies of their state,
 // which the output and delay-line stores cannot alias and which can stay in
-// registers; the offset flips every sample, also when no mode runs.
+// registers; the offset flips every sample, also when no mode runs. Each
+// filter step keeps its own memo of the offset's results.
 template <const ModeRow& Row>
 struct FilterRun
 {
@@ -143,6 +144,9 @@ struct FilterRun
 	AllpassState ap;
 	float apCoeff;
 	SampleOffset o;
+	OffsetMemo<float> aMemo;
+	OffsetMemo<FloatLanes> pairMemo;
+	OffsetMemo<float> apMemo;
 
 	FilterRun (const Working& w, const SampleOffset& offset)
 	: c (w.lpCoeffs)
@@ -151,6 +155,9 @@ struct FilterRun
 	, ap (w.apState)
 	, apCoeff (w.apCoeff)
 	, o (offset)
+	, aMemo (offsetMemo (offset.value))
+	, pairMemo (offsetMemoPair (offset.value))
+	, apMemo (aMemo)
 	{
 	}
 
@@ -163,7 +170,7 @@ struct FilterRun
 		{
 			// L and R through their own sections, side by side.
 			const FloatLanes x = {static_cast<float> (l), static_cast<float> (r), 0.f, 0.f};
-			const FloatLanes y = crossoverStepPair (c, pair, x, o);
+			const FloatLanes y = crossoverStepPair (c, pair, x, o, pairMemo);
 			out.low = y[0];
 			out.lowRight = y[1];
 		}
@@ -171,10 +178,10 @@ struct FilterRun
 		{
 			const float x =
 			    Row.crossover == Crossover::Mid ? midSignal (l, r) : static_cast<float> (l);
-			const CrossoverBands bands = crossoverStep (c, a, x, o);
+			const CrossoverBands bands = crossoverStep (c, a, x, o, aMemo);
 			out.low = bands.low;
 			if constexpr (Row.allpass)
-				out.allpass = allpassStep (apCoeff, ap, bands.high, o);
+				out.allpass = allpassStep (apCoeff, ap, bands.high, o, apMemo);
 		}
 		return out;
 	}
