@@ -41,15 +41,18 @@ inline bool bothSections (IntLanes condition)
 inline OffsetMemo<FloatLanes> offsetMemoPair (double offset)
 {
 	const FloatLanes zero{};
-	return {zero, addOffsetLanes01 (zero, -offset), zero, addOffsetLanes01 (zero, offset)};
+	OffsetMemo<FloatLanes> m{{zero, zero}, {}};
+	m.result[offsetSign (offset)] = addOffsetLanes01 (zero, offset);
+	m.result[offsetSign (-offset)] = addOffsetLanes01 (zero, -offset);
+	return m;
 }
 
 // crossoverStep (c, A, x[0], offset) and crossoverStep (c, B, x[1], offset) at
 // once, bit for bit: lane by lane the same shortSum wherever it holds in both
 // lanes (otherwise each lane's firstOrderSum), and the offset added to both
 // lanes through double precision unless both sums are beyond the magnitude
-// from which adding it changes nothing, or both repeat those of two samples
-// back (the memo, as in addOffset).
+// from which adding it changes nothing, or both repeat the latest pair that
+// took the round trip with this offset (the memo, as in addOffset).
 inline FloatLanes crossoverStepPair (const SectionCoeffs& c, SectionPair& s, FloatLanes x,
                                      const SampleOffset& offset, OffsetMemo<FloatLanes>& memo)
 {
@@ -62,9 +65,17 @@ inline FloatLanes crossoverStepPair (const SectionCoeffs& c, SectionPair& s, Flo
 	}
 	FloatLanes y = sum;
 	if (__builtin_expect (!bothSections (magnitude (sum) >= offset.negligibleFrom), 0))
-		y = bothSections (sameBitsLanes (sum, memo.sum)) ? memo.result
-		                                                 : addOffsetLanes01 (sum, offset.value);
-	memo.advance (sum, y);
+	{
+		const int k = offsetSign (offset.value);
+		if (bothSections (sameBitsLanes (sum, memo.sum[k])))
+			y = memo.result[k];
+		else
+		{
+			y = addOffsetLanes01 (sum, offset.value);
+			memo.sum[k] = sum;
+			memo.result[k] = y;
+		}
+	}
 	s.x2 = s.x1;
 	s.x1 = x;
 	s.y2 = s.y1;

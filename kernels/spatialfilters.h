@@ -98,36 +98,33 @@ inline float addOffset (float sum, const SampleOffset& offset)
 	return addOffset (sum, offset.value);
 }
 
-// What adding the offset made of the sums of one filter step in the last two
-// samples, for a step that runs once a sample while the offset flips. Two
-// samples back the offset had its current value, so a sum with the same bits
-// as the one then gives the same result. In digital silence a filter's sums
-// settle into a cycle of two samples, near the offset, and the step takes its
-// result from here: the processor predicts the comparison, so the result waits
-// neither for the sum nor for the round trip through double precision, which
-// otherwise lies in the filter's feedback from one sample to the next.
+// What adding the offset made of the latest sum of one filter step that took
+// the round trip, for each sign of the offset (which flips, keeping its
+// magnitude): a sum with the same bits gives the same result. In digital
+// silence a filter's sums settle into a cycle of two samples near the offset,
+// and the step takes its result from here: the processor predicts the
+// comparison, so the result waits neither for the sum nor for the round trip
+// through double precision, which otherwise lies in the filter's feedback from
+// one sample to the next. Sums that skip the round trip leave it alone.
 template <typename Value>
 struct OffsetMemo
 {
-	Value sum; // two samples back
-	Value result;
-	Value nextSum; // one sample back
-	Value nextResult;
-
-	void advance (Value s, Value y)
-	{
-		sum = nextSum;
-		result = nextResult;
-		nextSum = s;
-		nextResult = y;
-	}
+	Value sum[2]; // [1] where the offset's sign bit is set
+	Value result[2];
 };
 
-// The memo of a step whose next two samples add -offset and then offset
-// (SampleOffset::value before the flip): what each makes of a zero sum.
+inline int offsetSign (double offset)
+{
+	return std::signbit (offset) ? 1 : 0;
+}
+
+// The memo of a step whose offset is offset or -offset: what each makes of a zero sum.
 inline OffsetMemo<float> offsetMemo (double offset)
 {
-	return {0.f, addOffset (0.f, -offset), 0.f, addOffset (0.f, offset)};
+	OffsetMemo<float> m{{0.f, 0.f}, {}};
+	m.result[offsetSign (offset)] = addOffset (0.f, offset);
+	m.result[offsetSign (-offset)] = addOffset (0.f, -offset);
+	return m;
 }
 
 inline bool sameFloatBits (float a, float b)
@@ -138,14 +135,19 @@ inline bool sameFloatBits (float a, float b)
 	return x == y;
 }
 
-// addOffset (sum, offset), through the memo where the sum repeats that of two
-// samples back (a predictable branch in silence), and recorded in it.
+// addOffset (sum, offset), through the memo where the sum repeats the latest
+// one that took the round trip with this offset (a predictable branch in
+// silence); a sum that takes the round trip is recorded in it.
 inline float addOffset (float sum, const SampleOffset& offset, OffsetMemo<float>& memo)
 {
-	float y = sum;
-	if (__builtin_expect (!(std::fabs (sum) >= offset.negligibleFrom), 0))
-		y = sameFloatBits (sum, memo.sum) ? memo.result : addOffset (sum, offset.value);
-	memo.advance (sum, y);
+	if (__builtin_expect (std::fabs (sum) >= offset.negligibleFrom, 1))
+		return sum;
+	const int k = offsetSign (offset.value);
+	if (sameFloatBits (sum, memo.sum[k]))
+		return memo.result[k];
+	const float y = addOffset (sum, offset.value);
+	memo.sum[k] = sum;
+	memo.result[k] = y;
 	return y;
 }
 
