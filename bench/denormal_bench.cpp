@@ -13,10 +13,13 @@
 //   looks like: a ratio far above 2.
 // With the offset, a filter sum near it must take the round trip through double
 // precision (loud sums skip it where it cannot change them), and that round
-// trip lies in the filter's feedback. BM_CrossoverFeedback isolates it on one
-// crossover section: "vs_loud" for silence taking the round trip every sample
-// (memo:0) against taking the result of a repeating sum from the step's memo
-// (memo:1, as the kernels do).
+// trip lies in the filter's feedback from one sample to the next, which sets
+// the pace. BM_CrossoverFeedback isolates it on one crossover section, in
+// silence against loud input: the round trip every sample (memo:0) against the
+// result of a repeating sum taken from the step's memo (memo:1, as the kernels
+// do). In the half second after a burst the allpass of "M->S Phase" and "S->S
+// Phase" is still decaying, sums that do not repeat yet, so those two rows stay
+// somewhat above 1 there.
 
 #include "kernels/spatialfilters.h"
 #include "kernels/spatialkernel.h"
@@ -204,7 +207,7 @@ void BM_CrossoverFeedback (benchmark::State& state)
 		silent += s;
 		state.SetIterationTime (s);
 	}
-	state.counters["vs_loud"] = loudTime > 0. ? silent / loudTime : 0.;
+	state.counters["silence_vs_loud"] = loudTime > 0. ? silent / loudTime : 0.;
 	state.SetItemsProcessed (state.iterations () * kSegment);
 }
 
