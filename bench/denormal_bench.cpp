@@ -174,7 +174,7 @@ struct CrossoverRig
 	SectionCoeffs c{crossoverCoeffs (0.2f, 44100.f / kSampleRate)};
 	SectionState s;
 	SampleOffset offset{sampleOffset (kAntiDenormalStart)};
-	OffsetMemo<float> memo{offsetMemo (kAntiDenormalStart)};
+	OffsetMemo<float> memo{emptyOffsetMemo ()};
 
 	double run (const std::vector<float>& x, bool withMemo)
 	{

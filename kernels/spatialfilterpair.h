@@ -37,14 +37,10 @@ inline bool bothSections (IntLanes condition)
 	return (laneMask (condition) & 3) == 3;
 }
 
-// The memo of offsetMemo for the two sections, in lanes 0 and 1.
-inline OffsetMemo<FloatLanes> offsetMemoPair (double offset)
+inline OffsetMemo<FloatLanes> emptyOffsetMemoPair ()
 {
-	const FloatLanes zero{};
-	OffsetMemo<FloatLanes> m{{zero, zero}, {}};
-	m.result[offsetSign (offset)] = addOffsetLanes01 (zero, offset);
-	m.result[offsetSign (-offset)] = addOffsetLanes01 (zero, -offset);
-	return m;
+	const FloatLanes none{noSum (), noSum (), noSum (), noSum ()};
+	return {{none, none}, {}};
 }
 
 // crossoverStep (c, A, x[0], offset) and crossoverStep (c, B, x[1], offset) at

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace Steinberg
 {
@@ -118,13 +119,16 @@ inline int offsetSign (double offset)
 	return std::signbit (offset) ? 1 : 0;
 }
 
-// The memo of a step whose offset is offset or -offset: what each makes of a zero sum.
-inline OffsetMemo<float> offsetMemo (double offset)
+// The key of an empty entry: a signalling NaN, which no arithmetic operation
+// delivers, so no sum has its bits.
+inline float noSum ()
 {
-	OffsetMemo<float> m{{0.f, 0.f}, {}};
-	m.result[offsetSign (offset)] = addOffset (0.f, offset);
-	m.result[offsetSign (-offset)] = addOffset (0.f, -offset);
-	return m;
+	return std::numeric_limits<float>::signaling_NaN ();
+}
+
+inline OffsetMemo<float> emptyOffsetMemo ()
+{
+	return {{noSum (), noSum ()}, {0.f, 0.f}};
 }
 
 inline bool sameFloatBits (float a, float b)

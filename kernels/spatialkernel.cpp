@@ -136,16 +136,9 @@ struct FilteredSample
 // registers.
 struct FilterMemos
 {
-	OffsetMemo<float> low;
-	OffsetMemo<FloatLanes> pair;
-	OffsetMemo<float> allpass;
-
-	explicit FilterMemos (double offset)
-	: low (offsetMemo (offset))
-	, pair (offsetMemoPair (offset))
-	, allpass (low)
-	{
-	}
+	OffsetMemo<float> low{emptyOffsetMemo ()};
+	OffsetMemo<FloatLanes> pair{emptyOffsetMemoPair ()};
+	OffsetMemo<float> allpass{emptyOffsetMemo ()};
 };
 
 // The filters of a row, one sample at a time, on local copies of their state,
@@ -382,7 +375,7 @@ void runSamples (SpatialState& s, double& antiDenormal, const BlockSetup& b,
 	Working w (s);
 	MeterAccumulator<Sample> peaks = meters; // a local copy: the output stores cannot touch it
 	SampleOffset offset = sampleOffset (antiDenormal);
-	FilterMemos memos (antiDenormal);
+	FilterMemos memos;
 	for (int32_t start = 0; start < numSamples; start += kStretch)
 	{
 		const int32_t n = numSamples - start < kStretch ? numSamples - start : kStretch;

@@ -153,7 +153,7 @@ TEST (CrossoverStepPair, EachLaneGivesTheBitsOfItsOwnScalarStep)
 				combination (i, xA, a);
 				combination (kCombinations - 1 - i, xB, b);
 				SectionPair pair = pairOf (a, b);
-				OffsetMemo<FloatLanes> memo = offsetMemoPair (-value);
+				OffsetMemo<FloatLanes> memo = emptyOffsetMemoPair ();
 				const FloatLanes y =
 				    crossoverStepPair (c, pair, FloatLanes{xA, xB, 0.f, 0.f}, offset, memo);
 				const float yA = crossoverStep (c, a, xA, offset).low;
@@ -200,13 +200,14 @@ TEST (AddOffset, MemoGivesTheRoundTripsBitsForEverySequenceOfSums)
 		     ++sequence)
 		{
 			SampleOffset offset = start;
-			OffsetMemo<float> memo = offsetMemo (offset.value);
+			OffsetMemo<float> memo = emptyOffsetMemo ();
 			for (int i = 0, rest = sequence; i < 4; ++i, rest /= kNearOffsetCount)
 			{
 				offset.value = -offset.value;
 				const float sum = kNearOffset[rest % kNearOffsetCount];
+				// Both NaN with a NaN offset: see sameValue.
 				ASSERT_TRUE (
-				    sameBits (addOffset (sum, offset, memo), addOffset (sum, offset.value)))
+				    sameValue (addOffset (sum, offset, memo), addOffset (sum, offset.value)))
 				    << "sequence " << sequence << " sample " << i << " offset " << offset.value;
 			}
 		}
@@ -227,7 +228,7 @@ TEST (CrossoverStepPair, MemoGivesEachLaneTheBitsOfItsOwnScalarStep)
 		for (int sequence = 0; sequence < kLanePairs * kLanePairs * kLanePairs; ++sequence)
 		{
 			SampleOffset offset = start;
-			OffsetMemo<FloatLanes> memo = offsetMemoPair (offset.value);
+			OffsetMemo<FloatLanes> memo = emptyOffsetMemoPair ();
 			SectionPair pair{};
 			SectionState a, b;
 			for (int i = 0, rest = sequence; i < 3; ++i, rest /= kLanePairs)
