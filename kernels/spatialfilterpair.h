@@ -37,26 +37,41 @@ inline bool bothSections (IntLanes condition)
 	return (laneMask (condition) & 3) == 3;
 }
 
+inline OffsetMemo<FloatLanes> emptyOffsetMemoPair ()
+{
+	const FloatLanes none{noSum (), noSum (), noSum (), noSum ()};
+	return {{none, none}, {}};
+}
+
 // crossoverStep (c, A, x[0], offset) and crossoverStep (c, B, x[1], offset) at
 // once, bit for bit: lane by lane the same shortSum wherever it holds in both
-// lanes (otherwise both sections take the scalar step), and the offset added
-// through double precision unless both sums are beyond the magnitude from
-// which adding it changes nothing.
+// lanes (otherwise each lane's firstOrderSum), and the offset added to both
+// lanes through double precision unless both sums are beyond the magnitude
+// from which adding it changes nothing, or both repeat the latest pair that
+// took the round trip with this offset (the memo, as in addOffset).
 inline FloatLanes crossoverStepPair (const SectionCoeffs& c, SectionPair& s, FloatLanes x,
-                                     const SampleOffset& offset)
+                                     const SampleOffset& offset, OffsetMemo<FloatLanes>& memo)
 {
-	FloatLanes y = shortSum (c, s.x1, x, s.y1);
+	FloatLanes sum = shortSum (c, s.x1, x, s.y1);
 	if (__builtin_expect (
 	        !bothSections (shortSumHolds (magnitude (s.x2), magnitude (s.y2), offset)), 0))
 	{
 		for (int lane = 0; lane < 2; ++lane)
+			sum[lane] = firstOrderSum (c, sectionOf (s, lane), x[lane], offset);
+	}
+	FloatLanes y = sum;
+	if (__builtin_expect (!bothSections (magnitude (sum) >= offset.negligibleFrom), 0))
+	{
+		const int k = offsetSign (offset.value);
+		if (bothSections (sameBitsLanes (sum, memo.sum[k])))
+			y = memo.result[k];
+		else
 		{
-			SectionState one = sectionOf (s, lane);
-			y[lane] = crossoverStep (c, one, x[lane], offset).low;
+			y = addOffsetLanes01 (sum, offset.value);
+			memo.sum[k] = sum;
+			memo.result[k] = y;
 		}
 	}
-	else if (__builtin_expect (!bothSections (magnitude (y) >= offset.negligibleFrom), 0))
-		y = addOffsetLanes01 (y, offset.value);
 	s.x2 = s.x1;
 	s.x1 = x;
 	s.y2 = s.y1;

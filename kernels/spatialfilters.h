@@ -6,6 +6,9 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 
 namespace Steinberg
 {
@@ -96,6 +99,62 @@ inline float addOffset (float sum, const SampleOffset& offset)
 	return addOffset (sum, offset.value);
 }
 
+// What adding the offset made of the latest sum of one filter step that took
+// the round trip, for each sign of the offset (which flips, keeping its
+// magnitude): a sum with the same bits gives the same result. In digital
+// silence a filter's sums settle into a cycle of two samples near the offset,
+// and the step takes its result from here: the processor predicts the
+// comparison, so the result waits neither for the sum nor for the round trip
+// through double precision, which otherwise lies in the filter's feedback from
+// one sample to the next. Sums that skip the round trip leave it alone.
+template <typename Value>
+struct OffsetMemo
+{
+	Value sum[2]; // [1] where the offset's sign bit is set
+	Value result[2];
+};
+
+inline int offsetSign (double offset)
+{
+	return std::signbit (offset) ? 1 : 0;
+}
+
+// The key of an empty entry: a signalling NaN, which no arithmetic operation
+// delivers, so no sum has its bits.
+inline float noSum ()
+{
+	return std::numeric_limits<float>::signaling_NaN ();
+}
+
+inline OffsetMemo<float> emptyOffsetMemo ()
+{
+	return {{noSum (), noSum ()}, {0.f, 0.f}};
+}
+
+inline bool sameFloatBits (float a, float b)
+{
+	uint32_t x, y;
+	std::memcpy (&x, &a, sizeof x);
+	std::memcpy (&y, &b, sizeof y);
+	return x == y;
+}
+
+// addOffset (sum, offset), through the memo where the sum repeats the latest
+// one that took the round trip with this offset (a predictable branch in
+// silence); a sum that takes the round trip is recorded in it.
+inline float addOffset (float sum, const SampleOffset& offset, OffsetMemo<float>& memo)
+{
+	if (__builtin_expect (std::fabs (sum) >= offset.negligibleFrom, 1))
+		return sum;
+	const int k = offsetSign (offset.value);
+	if (sameFloatBits (sum, memo.sum[k]))
+		return memo.result[k];
+	const float y = addOffset (sum, offset.value);
+	memo.sum[k] = sum;
+	memo.result[k] = y;
+	return y;
+}
+
 // The section's weighted sum before the gain and the offset.
 inline float crossoverSum (const SectionCoeffs& c, const SectionState& s, float x)
 {
@@ -151,6 +210,11 @@ inline CrossoverBands crossoverStep (const SectionCoeffs& c, SectionState& s, fl
 {
 	return crossoverAdvance (s, x, addOffset (firstOrderSum (c, s, x, offset), offset));
 }
+inline CrossoverBands crossoverStep (const SectionCoeffs& c, SectionState& s, float x,
+                                     const SampleOffset& offset, OffsetMemo<float>& memo)
+{
+	return crossoverAdvance (s, x, addOffset (firstOrderSum (c, s, x, offset), offset, memo));
+}
 
 // Coefficient of the first-order allpass that breaks at 22.05 + 110.25 * widen Hz,
 // or at kHighestBreakOfRate of the rate where that is lower (below about 282 Hz).
@@ -163,14 +227,28 @@ inline float allpassCoeff (float widen, float rateScale)
 	return (1.f - t) / (1.f + t);
 }
 
+// The first-order allpass's sum before the offset, and its state shifted by one sample.
+inline float allpassSum (float coeff, const AllpassState& s, float x)
+{
+	return (coeff * x - s.x1) + coeff * s.y1;
+}
+inline float allpassAdvance (AllpassState& s, float x, float y)
+{
+	s.x1 = x;
+	s.y1 = y;
+	return y;
+}
+
 // One sample through the first-order allpass; -1 at DC, +1 at Nyquist.
 template <typename Offset>
 inline float allpassStep (float coeff, AllpassState& s, float x, const Offset& antiDenormal)
 {
-	const float y = addOffset ((coeff * x - s.x1) + coeff * s.y1, antiDenormal);
-	s.x1 = x;
-	s.y1 = y;
-	return y;
+	return allpassAdvance (s, x, addOffset (allpassSum (coeff, s, x), antiDenormal));
+}
+inline float allpassStep (float coeff, AllpassState& s, float x, const SampleOffset& offset,
+                          OffsetMemo<float>& memo)
+{
+	return allpassAdvance (s, x, addOffset (allpassSum (coeff, s, x), offset, memo));
 }
 
 } // namespace Vst

@@ -131,6 +131,16 @@ struct FilteredSample
 	float allpass{0.f};
 };
 
+// Each filter step's memo of the offset's results (see OffsetMemo), kept
+// through a block, apart from the filters' states so that those can stay in
+// registers.
+struct FilterMemos
+{
+	OffsetMemo<float> low{emptyOffsetMemo ()};
+	OffsetMemo<FloatLanes> pair{emptyOffsetMemoPair ()};
+	OffsetMemo<float> allpass{emptyOffsetMemo ()};
+};
+
 // The filters of a row, one sample at a time, on local copies of their state,
 // which the output and delay-line stores cannot alias and which can stay in
 // registers; the offset flips every sample, also when no mode runs.
@@ -143,14 +153,16 @@ struct FilterRun
 	AllpassState ap;
 	float apCoeff;
 	SampleOffset o;
+	FilterMemos& memos;
 
-	FilterRun (const Working& w, const SampleOffset& offset)
+	FilterRun (const Working& w, const SampleOffset& offset, FilterMemos& m)
 	: c (w.lpCoeffs)
 	, a (w.lpStateA)
 	, pair (pairOf (w.lpStateA, w.lpStateB))
 	, ap (w.apState)
 	, apCoeff (w.apCoeff)
 	, o (offset)
+	, memos (m)
 	{
 	}
 
@@ -163,7 +175,7 @@ struct FilterRun
 		{
 			// L and R through their own sections, side by side.
 			const FloatLanes x = {static_cast<float> (l), static_cast<float> (r), 0.f, 0.f};
-			const FloatLanes y = crossoverStepPair (c, pair, x, o);
+			const FloatLanes y = crossoverStepPair (c, pair, x, o, memos.pair);
 			out.low = y[0];
 			out.lowRight = y[1];
 		}
@@ -171,10 +183,10 @@ struct FilterRun
 		{
 			const float x =
 			    Row.crossover == Crossover::Mid ? midSignal (l, r) : static_cast<float> (l);
-			const CrossoverBands bands = crossoverStep (c, a, x, o);
+			const CrossoverBands bands = crossoverStep (c, a, x, o, memos.low);
 			out.low = bands.low;
 			if constexpr (Row.allpass)
-				out.allpass = allpassStep (apCoeff, ap, bands.high, o);
+				out.allpass = allpassStep (apCoeff, ap, bands.high, o, memos.allpass);
 		}
 		return out;
 	}
@@ -287,13 +299,13 @@ inline void mixAfterLoop (const BlockSetup& b, const Sample* inL, const Sample* 
 // additions and the filter steps are two dependent chains in one loop, which
 // the processor runs side by side.
 template <typename Mode, typename Sample>
-void runStretch (Working& w, SampleOffset& offset, const BlockSetup& b, const Sample* inL,
-                 const Sample* inR, Sample* outL, Sample* outR, int32_t n,
+void runStretch (Working& w, SampleOffset& offset, FilterMemos& memos, const BlockSetup& b,
+                 const Sample* inL, const Sample* inR, Sample* outL, Sample* outR, int32_t n,
                  MeterAccumulator<Sample>& meters)
 {
 	constexpr ModeRow row = Mode::row;
 	StretchValues v;
-	FilterRun<Mode::row> filters (w, offset);
+	FilterRun<Mode::row> filters (w, offset, memos);
 	float phase = w.lfoPhase;
 	for (int32_t i = 0; i < n; ++i)
 	{
@@ -363,11 +375,12 @@ void runSamples (SpatialState& s, double& antiDenormal, const BlockSetup& b,
 	Working w (s);
 	MeterAccumulator<Sample> peaks = meters; // a local copy: the output stores cannot touch it
 	SampleOffset offset = sampleOffset (antiDenormal);
+	FilterMemos memos;
 	for (int32_t start = 0; start < numSamples; start += kStretch)
 	{
 		const int32_t n = numSamples - start < kStretch ? numSamples - start : kStretch;
-		runStretch<Mode> (w, offset, b, inL + start, inR + start, outL + start, outR + start, n,
-		                  peaks);
+		runStretch<Mode> (w, offset, memos, b, inL + start, inR + start, outL + start, outR + start,
+		                  n, peaks);
 	}
 	w.storeTo (s);
 	meters = peaks;

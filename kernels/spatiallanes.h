@@ -91,6 +91,12 @@ inline IntLanes unorderedLanes (FloatLanes a, FloatLanes b)
 	return (IntLanes)_mm_cmpunord_ps ((__m128)a, (__m128)b);
 }
 
+// True in the lanes where a and b have the same bits.
+inline IntLanes sameBitsLanes (FloatLanes a, FloatLanes b)
+{
+	return (IntLanes)a == (IntLanes)b;
+}
+
 // Four doubles rounded to single precision.
 inline FloatLanes loadLanes (const double* p)
 {
@@ -258,6 +264,12 @@ inline FloatLanes peakLanes (FloatLanes peak, FloatLanes x)
 inline IntLanes unorderedLanes (FloatLanes a, FloatLanes b)
 {
 	return eachCondition ([&] (int k) { return a.v[k] != a.v[k] || b.v[k] != b.v[k]; });
+}
+
+inline IntLanes sameBitsLanes (FloatLanes a, FloatLanes b)
+{
+	return eachCondition ([&] (int k)
+	                      { return std::memcmp (&a.v[k], &b.v[k], sizeof (float)) == 0; });
 }
 
 template <typename Sample>

@@ -153,8 +153,9 @@ TEST (CrossoverStepPair, EachLaneGivesTheBitsOfItsOwnScalarStep)
 				combination (i, xA, a);
 				combination (kCombinations - 1 - i, xB, b);
 				SectionPair pair = pairOf (a, b);
+				OffsetMemo<FloatLanes> memo = emptyOffsetMemoPair ();
 				const FloatLanes y =
-				    crossoverStepPair (c, pair, FloatLanes{xA, xB, 0.f, 0.f}, offset);
+				    crossoverStepPair (c, pair, FloatLanes{xA, xB, 0.f, 0.f}, offset, memo);
 				const float yA = crossoverStep (c, a, xA, offset).low;
 				const float yB = crossoverStep (c, b, xB, offset).low;
 				ASSERT_TRUE (sameValue (y[0], yA) && sameValue (y[1], yB) &&
@@ -181,6 +182,70 @@ TEST (AllpassStep, ShortcutGivesTheBitsOfTheFullStepForEveryHostileState)
 						ASSERT_TRUE (sameBits (a, b)) << coeff << " " << x << " " << x1 << " " << y1
 						                              << " " << value << ": " << a << " vs " << b;
 					}
+}
+
+// Sums near the offset, where the round trip changes them, with the signed
+// zeros, NaN and an infinity; every sequence of them repeats sums one and two
+// samples apart.
+const float kNearOffset[] = {0.f, -0.f, 5e-25f, -5e-25f, 1e-24f, 3e-20f, NAN, INFINITY};
+constexpr int kNearOffsetCount = sizeof (kNearOffset) / sizeof (kNearOffset[0]);
+
+TEST (AddOffset, MemoGivesTheRoundTripsBitsForEverySequenceOfSums)
+{
+	for (double value : kOffsets)
+	{
+		const SampleOffset start = sampleOffset (value);
+		for (int sequence = 0;
+		     sequence < kNearOffsetCount * kNearOffsetCount * kNearOffsetCount * kNearOffsetCount;
+		     ++sequence)
+		{
+			SampleOffset offset = start;
+			OffsetMemo<float> memo = emptyOffsetMemo ();
+			for (int i = 0, rest = sequence; i < 4; ++i, rest /= kNearOffsetCount)
+			{
+				offset.value = -offset.value;
+				const float sum = kNearOffset[rest % kNearOffsetCount];
+				// Both NaN with a NaN offset: see sameValue.
+				ASSERT_TRUE (
+				    sameValue (addOffset (sum, offset, memo), addOffset (sum, offset.value)))
+				    << "sequence " << sequence << " sample " << i << " offset " << offset.value;
+			}
+		}
+	}
+}
+
+TEST (CrossoverStepPair, MemoGivesEachLaneTheBitsOfItsOwnScalarStep)
+{
+	// b0 1 and gain 1, the rest 0: each lane's sum is its input (or NaN where
+	// 0 times an infinite state is), so the inputs choose which sums repeat.
+	SectionCoeffs c;
+	c.b0 = 1.f;
+	c.gain = 1.f;
+	constexpr int kLanePairs = kNearOffsetCount * kNearOffsetCount;
+	for (double value : kOffsets)
+	{
+		const SampleOffset start = sampleOffset (value);
+		for (int sequence = 0; sequence < kLanePairs * kLanePairs * kLanePairs; ++sequence)
+		{
+			SampleOffset offset = start;
+			OffsetMemo<FloatLanes> memo = emptyOffsetMemoPair ();
+			SectionPair pair{};
+			SectionState a, b;
+			for (int i = 0, rest = sequence; i < 3; ++i, rest /= kLanePairs)
+			{
+				offset.value = -offset.value;
+				const float xA = kNearOffset[rest % kLanePairs % kNearOffsetCount];
+				const float xB = kNearOffset[rest % kLanePairs / kNearOffsetCount];
+				const FloatLanes y =
+				    crossoverStepPair (c, pair, FloatLanes{xA, xB, 0.f, 0.f}, offset, memo);
+				const float yA = crossoverStep (c, a, xA, offset).low;
+				const float yB = crossoverStep (c, b, xB, offset).low;
+				ASSERT_TRUE (sameValue (y[0], yA) && sameValue (y[1], yB))
+				    << "sequence " << sequence << " sample " << i << " offset " << offset.value
+				    << ": " << y[0] << " vs " << yA << ", " << y[1] << " vs " << yB;
+			}
+		}
+	}
 }
 
 TEST (AddOffset, EveryFloatFromTheBoundInItsFirstBinadesIsLeftAsItIs)

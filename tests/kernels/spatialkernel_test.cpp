@@ -157,6 +157,91 @@ std::vector<ModeCase> allModeCases ()
 INSTANTIATE_TEST_SUITE_P (AllModes, KernelMatchesModel, testing::ValuesIn (allModeCases ()),
                           caseName);
 
+//------------------------------------------------------------------------
+// Long digital silence after loud input: the filters decay to the offset's
+// level and then repeat their states every two samples, where the filter
+// steps take the offset's results from their memos; every sample still has
+// the model's bits.
+struct SilenceCase
+{
+	int mode;
+	bool wide;
+};
+
+class LongSilence : public testing::TestWithParam<SilenceCase>
+{
+};
+
+bool sameSection (const Steinberg::Vst::SectionState& a, const Steinberg::Vst::SectionState& b)
+{
+	return sameBits (a.x1, b.x1) && sameBits (a.x2, b.x2) && sameBits (a.y1, b.y1) &&
+	       sameBits (a.y2, b.y2);
+}
+
+TEST_P (LongSilence, SettlesIntoATwoSampleCycleWithTheModelsBits)
+{
+	const SilenceCase c = GetParam ();
+	KernelRun run;
+	run.params = paramsAt (48000.f, modeValue (c.mode));
+	ReferenceKernel model;
+	constexpr size_t kBlock = 512; // even: in the cycle every block ends in the same state
+	Steinberg::Vst::SectionState lastA, lastB;
+	Steinberg::Vst::AllpassState lastAllpass;
+	for (int block = 0; block < 52; ++block)
+	{
+		const bool loud = block < 4;
+		const std::vector<double> inL =
+		    loud ? widened (noise (kBlock, 21u + block)) : std::vector<double> (kBlock, 0.);
+		const std::vector<double> inR =
+		    loud ? widened (noise (kBlock, 91u + block)) : std::vector<double> (kBlock, 0.);
+		std::vector<float> expectL, expectR, gotL, gotR;
+		model.block (toReference (run.params), inL, inR, expectL, expectR, c.wide);
+		if (c.wide)
+		{
+			std::vector<double> outL, outR;
+			run.stereo (inL, inR, outL, outR);
+			gotL.assign (outL.begin (), outL.end ());
+			gotR.assign (outR.begin (), outR.end ());
+		}
+		else
+			run.stereo (std::vector<float> (inL.begin (), inL.end ()),
+			            std::vector<float> (inR.begin (), inR.end ()), gotL, gotR);
+		for (size_t i = 0; i < kBlock; ++i)
+			ASSERT_TRUE (sameBits (gotL[i], expectL[i]) && sameBits (gotR[i], expectR[i]))
+			    << "block " << block << " sample " << i << ": " << gotL[i] << ", " << gotR[i]
+			    << " vs " << expectL[i] << ", " << expectR[i];
+		if (block == 50)
+		{
+			lastA = run.state->lpStateA;
+			lastB = run.state->lpStateB;
+			lastAllpass = run.state->apState;
+		}
+	}
+	EXPECT_TRUE (sameSection (run.state->lpStateA, lastA));
+	EXPECT_TRUE (sameSection (run.state->lpStateB, lastB));
+	EXPECT_TRUE (sameBits (run.state->apState.x1, lastAllpass.x1) &&
+	             sameBits (run.state->apState.y1, lastAllpass.y1));
+	EXPECT_GT (std::fabs (run.state->lpStateA.y1), 0.f); // the offset's level, not zero
+	EXPECT_LT (std::fabs (run.state->lpStateA.y1), 1e-23f);
+}
+
+std::vector<SilenceCase> silenceCases ()
+{
+	std::vector<SilenceCase> cases;
+	for (int mode = 0; mode <= 10; ++mode)
+		for (bool wide : {false, true})
+			cases.push_back ({mode, wide});
+	return cases;
+}
+
+std::string silenceCaseName (const testing::TestParamInfo<SilenceCase>& info)
+{
+	return "Mode" + std::to_string (info.param.mode) + (info.param.wide ? "_64bit" : "_32bit");
+}
+
+INSTANTIATE_TEST_SUITE_P (AllModes, LongSilence, testing::ValuesIn (silenceCases ()),
+                          silenceCaseName);
+
 TEST (BlockSetUp, CoefficientsAndIncrementMatchTheModelOverTheWholeRange)
 {
 	for (float rate : {44100.f, 48000.f, 96000.f})
