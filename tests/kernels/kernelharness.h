@@ -71,6 +71,23 @@ struct KernelRun
 		                                     static_cast<int32_t> (inL.size ()));
 	}
 
+	// Stereo block of 64-bit samples (wide) or of the same samples rounded to 32 bits; the
+	// output as floats either way, as the reference model gives it.
+	void stereoOfWidth (bool wide, const std::vector<double>& inL, const std::vector<double>& inR,
+	                    std::vector<float>& outL, std::vector<float>& outR)
+	{
+		if (wide)
+		{
+			std::vector<double> l, r;
+			stereo (inL, inR, l, r);
+			outL.assign (l.begin (), l.end ());
+			outR.assign (r.begin (), r.end ());
+		}
+		else
+			stereo (std::vector<float> (inL.begin (), inL.end ()),
+			        std::vector<float> (inR.begin (), inR.end ()), outL, outR);
+	}
+
 	// Stereo block processed in place: the buffers hold the input and receive the output.
 	template <typename Sample>
 	void inPlace (std::vector<Sample>& left, std::vector<Sample>& right)

@@ -136,16 +136,7 @@ TEST_P (HostileInput, KernelAndModelAgreeBitForBit)
 		std::vector<float> expectL, expectR;
 		model.block (toReference (run.params), inL, inR, expectL, expectR, c.wide);
 		std::vector<float> gotL, gotR;
-		if (c.wide)
-		{
-			std::vector<double> outL, outR;
-			run.stereo (inL, inR, outL, outR);
-			gotL.assign (outL.begin (), outL.end ());
-			gotR.assign (outR.begin (), outR.end ());
-		}
-		else
-			run.stereo (std::vector<float> (inL.begin (), inL.end ()),
-			            std::vector<float> (inR.begin (), inR.end ()), gotL, gotR);
+		run.stereoOfWidth (c.wide, inL, inR, gotL, gotR);
 
 		for (size_t i = 0; i < inL.size (); ++i)
 		{

@@ -196,16 +196,7 @@ TEST_P (LongSilence, SettlesIntoATwoSampleCycleWithTheModelsBits)
 		    loud ? widened (noise (kBlock, 91u + block)) : std::vector<double> (kBlock, 0.);
 		std::vector<float> expectL, expectR, gotL, gotR;
 		model.block (toReference (run.params), inL, inR, expectL, expectR, c.wide);
-		if (c.wide)
-		{
-			std::vector<double> outL, outR;
-			run.stereo (inL, inR, outL, outR);
-			gotL.assign (outL.begin (), outL.end ());
-			gotR.assign (outR.begin (), outR.end ());
-		}
-		else
-			run.stereo (std::vector<float> (inL.begin (), inL.end ()),
-			            std::vector<float> (inR.begin (), inR.end ()), gotL, gotR);
+		run.stereoOfWidth (c.wide, inL, inR, gotL, gotR);
 		for (size_t i = 0; i < kBlock; ++i)
 			ASSERT_TRUE (sameBits (gotL[i], expectL[i]) && sameBits (gotR[i], expectR[i]))
 			    << "block " << block << " sample " << i << ": " << gotL[i] << ", " << gotR[i]
@@ -300,16 +291,8 @@ TEST_P (ModeIndexSelection, SelectsTheTruncatedMode)
 		std::vector<float> expectL, expectR;
 		model.block (toReference (run.params), widened (l), widened (r), expectL, expectR, wide);
 
-		std::vector<float> gotL (l.size ()), gotR (l.size ());
-		if (wide)
-		{
-			std::vector<double> outL, outR;
-			run.stereo (widened (l), widened (r), outL, outR);
-			gotL.assign (outL.begin (), outL.end ());
-			gotR.assign (outR.begin (), outR.end ());
-		}
-		else
-			run.stereo (l, r, gotL, gotR);
+		std::vector<float> gotL, gotR;
+		run.stereoOfWidth (wide, widened (l), widened (r), gotL, gotR);
 
 		for (size_t i = 0; i < l.size (); ++i)
 		{
