@@ -1,4 +1,5 @@
-// myVST3Editor2::valueChanged: status line, group bypass store, zoom and the preset commands.
+// myVST3Editor2::valueChanged: status line, zoom and the preset commands (the group bypass
+// value goes to the controller with the parameter).
 
 #include "editor/clipboard.h"
 #include "editor/editortags.h"
